@@ -1,0 +1,5 @@
+#include "framework/KLOVRepresentation.h"
+
+KLOVRepresentation::~KLOVRepresentation() = default;
+
+KLOVExportRepresentation::~KLOVExportRepresentation() = default;
