@@ -1,0 +1,161 @@
+#pragma once
+
+#include <span>
+#include <type_traits>
+
+#include "base/KLOVMorph.h"
+#include "base/KLOVPoint.h"
+#include "base/KLOVStreamFormatter.h"
+#include "base/gk_domain.h"
+#include "bspline/KLOVPolygon.h"
+#include "bspline/gk_partition.h"
+#include "core/KLOVDynamicArray.h"
+#include "core/KLOVGeometryExport.h"
+
+/// What every B-spline definition has: knots and a periodic flag. A periodic definition stores one period, with its
+/// first control points repeated at the end; evaluation does not look at the flag.
+///
+/// Copies of a definition share its knots and control points, and `Copy()` is the only independent one. Edits of
+/// values in place (a control point, `reverse`, `apply`, `Transform`) are seen by all holders; an edit that changes
+/// the counts or the degree first takes arrays of its own. Const operations write nothing, so any number of threads
+/// may read one definition. It is destroyed through its own type.
+class KLOV_GEOMETRY_API KLOVBSplineDef {
+ public:
+  KLOVBSplineDef() = default;
+  KLOVBSplineDef(const Gk_Partition& knots, bool periodic) : _knots(knots), _periodic(periodic) {}
+
+  /// Traces the shape backwards, over [−b, −a].
+  virtual void reverse();
+
+  /// Unrolls a periodic definition into an open one, and cuts that back to [a, b]. Only editable ones do either.
+  virtual void makePeriodic();
+  virtual void makeOpen(double a, double b);
+
+  virtual void dump(KLOVStreamFormatter& out) const;
+
+  /// Access to the control points for the knot algorithms. Only editable curves give it: the others hand out null
+  /// and change nothing. A polygon handed out goes back through `ReleasePolygon`.
+  virtual KLOVPolygon* GetHelperPolygon(int n);
+  virtual KLOVPolygon* GetControlPolygonCopy();
+  virtual void SetControlPolygon(const KLOVPolygon* polygon);
+  virtual const KLOVPoint& GetPoint(int i);
+  virtual void SetPoint(int i, KLOVPoint& point);
+  virtual void InsertPoint(int i, KLOVPoint& point);
+  virtual void ReleasePolygon(KLOVPolygon* polygon);
+
+  const Gk_Partition& knots() const { return _knots; }
+  Gk_Partition& knots() { return _knots; }
+  int degree() const { return _knots.degree(); }
+  Gk_Domain domain() const { return _knots.domain(); }
+  bool isPeriodic() const { return _periodic; }
+  void setPeriodicFlag(bool periodic) { _periodic = periodic; }
+  bool isClampedEnds() const { return _knots.isClamped(true) && _knots.isClamped(false); }
+
+  /// Maps the domain onto `target`.
+  void reparametrize(const Gk_Domain& target) { _knots.reparametrize(target); }
+
+  /// What was at t is at map(t) afterwards; a reversing map reverses the definition.
+  void apply(Gk_LinMap map);
+
+ private:
+  Gk_Partition _knots;
+  bool _periodic = false;
+};
+
+namespace klov::detail {
+
+/// A B-spline curve in N dimensions, as a value.
+///
+/// Evaluation is homogeneous; `GetCoords()` of a result is the point. Outside the domain the end spans' polynomials go
+/// on. A definition that is not `isWellFormed()`, or a parameter that is not finite, is a failed check and gives the
+/// origin with zero derivatives.
+template <int N>
+class BSplineCurveDef : public KLOVBSplineDef {
+ public:
+  using WeightPoint = WeightPointOf<N>;
+  using Polygon = WeightPolygonOf<N>;
+
+  BSplineCurveDef() = default;
+
+  /// Shares the arrays of `knots` and `points`.
+  BSplineCurveDef(const Gk_Partition& knots, const Polygon& points, bool periodic)
+      : KLOVBSplineDef(knots, periodic), _points(points) {}
+
+  /// From N Cartesian coordinates a point and breakpoints whose multiplicities add up to nPoints + degree − 1. Null
+  /// `weights` are all 1. Data that does not fit together, or is not finite, is a failed check and leaves the
+  /// definition empty.
+  BSplineCurveDef(int degree, int nPoints, const double* points, int nBreaks, const double* breaks, const int* mults,
+                  const double* weights, bool periodic);
+
+  const Polygon& controlPoints() const { return _points; }
+  Polygon& controlPoints() { return _points; }
+  const WeightPoint& controlPoint(int i) const { return _points[i]; }
+  WeightPoint& controlPoint(int i) { return _points[i]; }
+
+  /// Whether the control points match the knots and make at least one span.
+  bool isWellFormed() const { return knots().supports(_points.size()); }
+
+  /// See `Gk_PolygonUtil::checkRationality`.
+  bool isRational() const;
+
+  /// Takes arrays of its own where they are shared, so that an edit reaches no other holder.
+  void Detach();
+
+  void Transform(const KLOVMorph<N>& morph, bool isVector) { _points.Transform(morph, isVector); }
+
+  /// Allocates nothing at ordinary degrees.
+  WeightPoint eval(double t) const;
+
+  /// The derivatives of orders 0 … n. Throws `Gk_Exception` "Bad data" on a span without length.
+  KLOVDynamicArray<WeightPoint> evalDeriv(double t, int n) const;
+
+  /// The same into the caller's storage, one order an entry, without allocating at ordinary degrees.
+  void evalDeriv(double t, std::span<WeightPoint> derivatives) const;
+
+  /// Moves the homogeneous point at `t` by `error`, with the least change to the control points.
+  void adjustError(double t, const WeightPoint& error);
+
+  void reverse() override;
+  void dump(KLOVStreamFormatter& out) const override;
+
+ protected:
+  BSplineCurveDef(const Gk_Partition& knots, int nPoints, const double* points, const double* weights, bool periodic);
+
+ private:
+  Polygon _points;
+};
+
+extern template class KLOV_GEOMETRY_API BSplineCurveDef<2>;
+extern template class KLOV_GEOMETRY_API BSplineCurveDef<3>;
+
+}  // namespace klov::detail
+
+/// A B-spline curve in a surface's parameter plane.
+class KLOVBSplineDef2D : public klov::detail::BSplineCurveDef<2> {
+ public:
+  using BSplineCurveDef::BSplineCurveDef;
+
+  [[nodiscard]] KLOVBSplineDef2D Copy() const { return {knots().Copy(), controlPoints().Copy(), isPeriodic()}; }
+};
+
+/// A B-spline curve in space.
+class KLOVBSplineDef3D : public klov::detail::BSplineCurveDef<3> {
+ public:
+  using BSplineCurveDef::BSplineCurveDef;
+  KLOVBSplineDef3D() = default;
+
+  /// From a full knot vector of nPoints + degree + 1 knots.
+  KLOVBSplineDef3D(int degree, int nPoints, const double* points, int nKnots, const double* knots,
+                   const double* weights, bool periodic)
+      : BSplineCurveDef(Gk_Partition(degree, knots, nKnots, true, Gk_Def::FuzzKnot), nPoints, points, weights,
+                        periodic) {}
+
+  [[nodiscard]] KLOVBSplineDef3D Copy() const { return {knots().Copy(), controlPoints().Copy(), isPeriodic()}; }
+};
+
+namespace klov::detail {
+
+template <int N>
+using BSplineDefOf = std::conditional_t<N == 2, KLOVBSplineDef2D, KLOVBSplineDef3D>;
+
+}  // namespace klov::detail

@@ -1,0 +1,195 @@
+#include "bspline/KLOVBSplineNetDef3D.h"
+
+#include <algorithm>
+
+#include "bspline/KLOVControlPoints.h"
+#include "bspline/KLOVPolygonUtil.h"
+#include "bspline/gk_basisfunction.h"
+
+using klov::detail::blend;
+using klov::detail::check;
+using klov::detail::SpanBasis;
+
+namespace {
+
+using Pole = KLOVBSplineNetDef3D::Pole;
+
+Pole poleOf(bool first, bool last) {
+  return static_cast<Pole>((first ? Pole::FirstPole : Pole::NoPole) | (last ? Pole::LastPole : Pole::NoPole));
+}
+
+Pole reversed(Pole pole) {
+  return pole == Pole::UndeterminedPole ? pole : poleOf((pole & Pole::LastPole) != 0, (pole & Pole::FirstPole) != 0);
+}
+
+}  // namespace
+
+void KLOVBSplineDefPolygon3D::Detach() {
+  knots().Detach();
+  _rows.Detach();
+}
+
+bool KLOVBSplineDefPolygon3D::isRational() const { return Gk_PolygonUtil::checkRationality(_rows); }
+
+void KLOVBSplineDefPolygon3D::reverse() {
+  _rows.reverse();
+  KLOVBSplineDef::reverse();
+}
+
+void KLOVBSplineDefPolygon3D::dump(KLOVStreamFormatter& out) const {
+  out.line("#KLOVBSplineDefPolygon3D :");
+  const KLOVStreamFormatter::Indent indent(out);
+  KLOVBSplineDef::dump(out);
+  _rows.Dump(out);
+}
+
+KLOVBSplineNetDef3D::KLOVBSplineNetDef3D(const Gk_Partition& u, const Gk_Partition& v,
+                                         const KLOVPolynetWeightPoint3D& net, bool uPeriodic, bool vPeriodic,
+                                         Pole uPole, Pole vPole, bool collapse)
+    : KLOVBSplineDefPolygon3D(u, net, uPeriodic),
+      _vPeriodic(vPeriodic),
+      _vKnots(v.SharesWith(u) ? v.Copy() : v),
+      _uPole(uPole),
+      _vPole(vPole) {
+  if (uDegree() != 0 && vDegree() != 0) setPoles(collapse, Gk_Def::FuzzPos);
+}
+
+KLOVBSplineNetDef3D::KLOVBSplineNetDef3D(const KLOVBSplineDefPolygon3D& uDef, bool vPeriodic, const Gk_Partition& v)
+    : KLOVBSplineNetDef3D(uDef.knots(), v, uDef.controlPoints(), uDef.isPeriodic(), vPeriodic) {}
+
+KLOVBSplineNetDef3D::KLOVBSplineNetDef3D(int uDegree, int vDegree, int uCount, int vCount, const double* points,
+                                         const double* weights, int nUBreaks, const double* uBreaks, const int* uMults,
+                                         int nVBreaks, const double* vBreaks, const int* vMults, bool uPeriodic,
+                                         bool vPeriodic, bool collapse) {
+  const Gk_Partition u(uDegree, uBreaks, nUBreaks, uMults, nUBreaks, false, Gk_Def::FuzzKnot);
+  const Gk_Partition v(vDegree, vBreaks, nVBreaks, vMults, nVBreaks, false, Gk_Def::FuzzKnot);
+  if (!check(points && klov::detail::fitsKnots(u, uCount) && klov::detail::fitsKnots(v, vCount))) return;
+
+  KLOVPolynetWeightPoint3D net;
+  for (std::ptrdiff_t i = 0; i < uCount; ++i) {
+    const auto row = klov::detail::readPolygon<3>(points, weights, i * vCount, vCount);
+    if (!check(row.has_value())) return;
+    net.add(*row);
+  }
+  *this = KLOVBSplineNetDef3D(u, v, net, uPeriodic, vPeriodic, UndeterminedPole, UndeterminedPole, collapse);
+}
+
+KLOVBSplineNetDef3D KLOVBSplineNetDef3D::Copy() const {
+  return {KLOVBSplineDefPolygon3D::Copy(), _vPeriodic, _vKnots.Copy()};
+}
+
+void KLOVBSplineNetDef3D::Detach() {
+  KLOVBSplineDefPolygon3D::Detach();
+  _vKnots.Detach();
+}
+
+bool KLOVBSplineNetDef3D::isVRational() const { return Gk_PolygonUtil::checkCrossRationality(controlNet()); }
+
+void KLOVBSplineNetDef3D::reverse() {
+  KLOVBSplineDefPolygon3D::reverse();
+  _uPole = reversed(_uPole);
+}
+
+void KLOVBSplineNetDef3D::reverseV() {
+  for (KLOVPolygonWeight3D& row : controlNet()) row.reverse();
+  _vKnots.reverse();
+  _vPole = reversed(_vPole);
+}
+
+KLOVBSplineNetDef3D KLOVBSplineNetDef3D::transpose() const {
+  const KLOVPolynetWeightPoint3D net = KLOVPolynetWeightPoint3D(controlNet()).transpose();
+  return {_vKnots.Copy(), uKnots().Copy(), net, _vPeriodic, isUPeriodic(), _vPole, _uPole, false};
+}
+
+KLOVBSplineNetDef3D KLOVBSplineNetDef3D::apply(const Gk_BiLinMap& map) {
+  const bool cross = map.isCross();
+  if (cross) *this = transpose();
+  KLOVBSplineDef::apply(cross ? map.getUMap().getVMap() : map.getUMap().getUMap());
+
+  Gk_LinMap vMap = cross ? map.getVMap().getUMap() : map.getVMap().getVMap();
+  if (vMap.isNegate()) {
+    vMap.negate();
+    reverseV();
+  }
+  _vKnots.apply(vMap);
+  return *this;
+}
+
+void KLOVBSplineNetDef3D::setPoles(bool collapse, double tol) {
+  _uPole = _vPole = NoPole;
+  if (vSize() == 0 || !controlNet().isRectangular()) return;
+  const auto detect = [&](auto isCollapsed, int count) {
+    const bool first = isCollapsed(controlNet(), 0, collapse, tol);
+    return poleOf(first, isCollapsed(controlNet(), count - 1, collapse, tol));
+  };
+  if (isVClampedEnds()) _vPole = detect(KLOVPolynetUtil::isVPlgnCollapsed, vSize());
+  if (isUClampedEnds()) _uPole = detect(KLOVPolynetUtil::isUPlgnCollapsed, uSize());
+}
+
+KLOVWeightPoint3D KLOVBSplineNetDef3D::eval(const KLOVPoint2D& uv) const {
+  if (!checkEvaluable(uv)) return {};
+  const SpanBasis u(uKnots(), uv[0]);
+  const SpanBasis v(_vKnots, uv[1]);
+  if (!checkRowLengths(u.first(), u.count())) return {};
+
+  const KLOVPolygonWeight3D* rows = controlNet().begin() + u.first();
+  KLOVWeightPoint3D sum(0.0);
+  for (int i = 0; i < u.count(); ++i) sum += blend(rows[i].begin() + v.first(), v.row(0), v.count()) * u.row(0)[i];
+  return sum;
+}
+
+KLOVMatrixOfKLOVWeightPoint3D KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& uv, int n) const {
+  if (!check(n >= 0)) return {};
+  KLOVMatrixOfKLOVWeightPoint3D derivatives(n + 1, n + 1);
+  evalDeriv(uv, n, derivatives.elements());
+  return derivatives;
+}
+
+void KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives) const {
+  const std::size_t side = static_cast<std::size_t>(n) + 1;
+  if (!check(n >= 0 && derivatives.size() == side * side)) return;
+  std::fill(derivatives.begin(), derivatives.end(), KLOVWeightPoint3D(0.0));
+  derivatives[0] = KLOVWeightPoint3D();
+  if (!checkEvaluable(uv)) return;
+  const SpanBasis u(uKnots(), uv[0], n);
+  const SpanBasis v(_vKnots, uv[1], n);
+  if (!checkRowLengths(u.first(), u.count())) return;
+
+  const KLOVPolygonWeight3D* rows = controlNet().begin() + u.first();
+  klov::detail::SmallBuffer<KLOVWeightPoint3D, 32> column(u.count());
+  for (int l = 0; l <= v.order(); ++l) {
+    for (int i = 0; i < u.count(); ++i) column[i] = blend(rows[i].begin() + v.first(), v.row(l), v.count());
+    for (int k = 0; k <= std::min(n - l, u.order()); ++k) {
+      derivatives[k * side + l] = blend(column.data(), u.row(k), u.count());
+    }
+  }
+}
+
+void KLOVBSplineNetDef3D::adjustError(const KLOVPoint2D& uv, const KLOVWeightPoint3D& error) {
+  if (!check(isWellFormed() && uv.IsFinite() && error.IsFinite())) return;
+  const SpanBasis u(uKnots(), uv[0]);
+  const SpanBasis v(_vKnots, uv[1]);
+  const KLOVWeightPoint3D step = error / (u.squaredNorm() * v.squaredNorm());
+  for (int i = 0; i < u.count(); ++i) {
+    for (int j = 0; j < v.count(); ++j) {
+      controlPoint(u.first() + i, v.first() + j) += step * (u.row(0)[i] * v.row(0)[j]);
+    }
+  }
+}
+
+void KLOVBSplineNetDef3D::dump(KLOVStreamFormatter& out) const {
+  out.line("#KLOVBSplineNetDef3D :");
+  const KLOVStreamFormatter::Indent indent(out);
+  KLOVBSplineDef(_vKnots, _vPeriodic).dump(out);
+  KLOVBSplineDefPolygon3D::dump(out);
+}
+
+// Evaluation must not walk all rows, so it checks the counts here and the rows that it reads below.
+bool KLOVBSplineNetDef3D::checkEvaluable(const KLOVPoint2D& uv) const {
+  return check(uKnots().supports(uSize()) && _vKnots.supports(vSize()) && uv.IsFinite());
+}
+
+bool KLOVBSplineNetDef3D::checkRowLengths(int first, int count) const {
+  const KLOVPolygonWeight3D* rows = controlNet().begin() + first;
+  return check(std::all_of(rows, rows + count, [length = vSize()](const auto& row) { return row.size() == length; }));
+}

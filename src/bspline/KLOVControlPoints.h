@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "bspline/KLOVPolygon.h"
+#include "bspline/gk_partition.h"
+
+// What curve and surface definitions both do with a run of control points.
+
+namespace klov::detail {
+
+/// Whether a file's count of control points goes with its knots. Degree 0 can be stored, though not evaluated.
+inline bool fitsKnots(const Gk_Partition& knots, int count) {
+  return knots.supports(count) || (knots.degree() == 0 && knots.n_brk() > 0 && count == knots.n_points());
+}
+
+/// The `count` points from index `first` on of flat Cartesian coordinates and weights (null for all 1); nothing if
+/// one of them is not finite.
+template <int N>
+std::optional<WeightPolygonOf<N>> readPolygon(const double* coordinates, const double* weights, std::ptrdiff_t first,
+                                              int count) {
+  WeightPolygonOf<N> polygon(count, {});
+  for (int i = 0; i < count; ++i) {
+    PointOf<N> position;
+    for (int c = 0; c < N; ++c) position[c] = coordinates[(first + i) * N + c];
+    polygon[i] = {position, weights ? weights[first + i] : 1.0, true};
+    if (!polygon[i].IsFinite()) return std::nullopt;
+  }
+  return polygon;
+}
+
+/// The sum of `count` ≥ 1 points, each times its factor.
+template <class Point>
+Point blend(const Point* points, const double* factors, int count) {
+  Point sum = points[0] * factors[0];
+  for (int i = 1; i < count; ++i) sum += points[i] * factors[i];
+  return sum;
+}
+
+}  // namespace klov::detail

@@ -1,0 +1,144 @@
+#include "bspline/gk_basisfunction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <type_traits>
+
+#include "base/gk_exception.h"
+
+using klov::detail::check;
+using klov::detail::SmallBuffer;
+using klov::detail::SpanBasis;
+
+namespace {
+
+// The functions below take a degree or an order as an int or as a constant; with constants their loops unroll.
+template <int Value>
+constexpr std::integral_constant<int, Value> kFixed;
+
+template <class Function>
+int withDegree(int degree, Function function) {
+  switch (degree) {
+    case 1:
+      return function(kFixed<1>);
+    case 2:
+      return function(kFixed<2>);
+    case 3:
+      return function(kFixed<3>);
+    case 4:
+      return function(kFixed<4>);
+    case 5:
+      return function(kFixed<5>);
+    default:
+      return function(degree);
+  }
+}
+
+/// Writes the 2p knots around the span of `t` and returns the index of the first, which is also that of the first
+/// control point that acts there.
+template <class Degree>
+int gatherKnots(const Gk_Partition& partition, double t, Degree p, double* knots) {
+  const Gk_Partition::Break* breaks = partition.breaks().data();
+  const Gk_Partition::Break* left = breaks + partition.findSpan(t);
+  const Gk_Partition::Break* right = left;
+  // The bound only bites where the domain is a single point.
+  const int last = std::min(left->lastKnot, partition.n_knots() - p - 1);
+  for (int j = 0; j < p; ++j) {
+    while (left->lastKnot - left->mult >= last - j) --left;
+    while (right->lastKnot <= last + j) ++right;
+    knots[p - 1 - j] = left->value;
+    knots[p + j] = right->value;
+  }
+  return last - p + 1;
+}
+
+/// Turns the j values of degree j − 1 into the j + 1 of degree j. `u` points at the knot that ends the span.
+inline void raise(const double* u, double t, int j, double* values) {
+  double carried = 0.0;
+  for (int r = 0; r < j; ++r) {
+    // The ratio does not wait for the values, so the divisions overlap; and it is exactly 0 or 1 at a knot.
+    const double width = u[r] - u[r - j];
+    if (width == 0.0) continue;
+    const double rising = values[r] * ((t - u[r - j]) / width);
+    values[r] = carried + (values[r] - rising);
+    carried = rising;
+  }
+  values[j] = carried;
+}
+
+/// Turns a derivative of the functions of degree j − 1 into the next higher derivative of those of degree j.
+inline void differentiate(const double* u, int j, double* values) {
+  double carried = 0.0;
+  for (int r = 0; r < j; ++r) {
+    const double slope = values[r] * (j / (u[r] - u[r - j]));
+    values[r] = carried - slope;
+    carried = slope;
+  }
+  values[j] = carried;
+}
+
+/// Fills rows 0 … order ≤ p of p + 1 numbers each and returns the first control point.
+template <bool NeedsLength, class Degree, class Order>
+int fillRows(const Gk_Partition& partition, double t, Degree p, Order order, double* __restrict rows) {
+  SmallBuffer<double, 64> knots(2 * static_cast<std::size_t>(p));
+  const int first = gatherKnots(partition, t, p, knots.data());
+  const double* u = knots.data() + p;
+  if (NeedsLength && u[0] == u[-1]) throw Gk_Exception("Bad data", KLOVResult::Success);
+
+  // Derivative k of degree p is the values of degree p − k, differentiated k times.
+  const auto row = [&](int k) { return rows + static_cast<std::ptrdiff_t>(k) * (p + 1); };
+  rows[0] = 1.0;
+  for (int j = 1; j <= p; ++j) {
+    const int starting = p - j + 1;
+    for (int r = 0; r < j && starting <= order; ++r) row(starting)[r] = rows[r];
+    for (int k = starting; k <= order; ++k) differentiate(u, j, row(k));
+    raise(u, t, j, rows);
+  }
+  return first;
+}
+
+bool checkUsable(const Gk_Partition& partition, double t) {
+  return check(partition.supports(partition.n_points()) && std::isfinite(t));
+}
+
+/// How many zeros stand in for the functions of a partition that cannot be evaluated.
+int functionCount(const Gk_Partition& partition) { return std::clamp(partition.degree(), 0, partition.n_knots()) + 1; }
+
+}  // namespace
+
+SpanBasis::SpanBasis(const Gk_Partition& partition, double t)
+    : _count(partition.degree() + 1), _order(0), _rows(_count), _first(withDegree(partition.degree(), [&](auto p) {
+        return fillRows<false>(partition, t, p, kFixed<0>, _rows.data());
+      })) {}
+
+SpanBasis::SpanBasis(const Gk_Partition& partition, double t, int order)
+    : _count(partition.degree() + 1),
+      _order(std::min(order, partition.degree())),
+      _rows(static_cast<std::size_t>(_order + 1) * _count),
+      _first(withDegree(partition.degree(), [&](auto p) {
+        if (_order == 1) return fillRows<true>(partition, t, p, kFixed<1>, _rows.data());
+        if (_order == 2) return fillRows<true>(partition, t, p, kFixed<2>, _rows.data());
+        return fillRows<true>(partition, t, partition.degree(), _order, _rows.data());
+      })) {}
+
+double SpanBasis::squaredNorm() const { return std::inner_product(row(0), row(0) + _count, row(0), 0.0); }
+
+KLOVDynamicArray<double> Gk_BasisFunction::basisFunctions(double t, int* span) const {
+  if (span) *span = _partition.degree() - 1;
+  if (!checkUsable(_partition, t)) return KLOVDynamicArray<double>(functionCount(_partition), 0.0);
+  const SpanBasis basis(_partition, t);
+  if (span) *span += basis.first();
+  return KLOVDynamicArray<double>(std::span(basis.row(0), basis.row(1)));
+}
+
+KLOVMatrixOfdouble Gk_BasisFunction::derivBasisFunctions(double t, int n, int* span) const {
+  if (span) *span = _partition.degree() - 1;
+  if (!check(n >= 0)) return {};
+  KLOVMatrixOfdouble result(n + 1, functionCount(_partition));
+  if (!checkUsable(_partition, t)) return result;
+  const SpanBasis basis(_partition, t, n);
+  if (span) *span += basis.first();
+  std::copy(basis.row(0), basis.row(basis.order() + 1), result.elements().begin());
+  return result;
+}

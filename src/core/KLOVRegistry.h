@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/KLOVMutex.h"
+#include "core/KLOVHashMap.h"
+
+namespace klov::detail {
+
+/// Finds live objects by their persistent identifier, for any number of threads. It holds no reference: an object
+/// takes itself out when it dies.
+template <class T>
+class Registry {
+ public:
+  /// Null if nothing is registered under `id`.
+  T* find(std::uint64_t id) const {
+    const KLOVMutex::LockGuard_t lock(_mutex);
+    T* const* entry = _objects.Find(id);
+    return entry ? *entry : nullptr;
+  }
+
+  /// The object registered under `id`; if there is none, the one that `make()` returns, which is then registered.
+  template <class Make>
+  T* findOrAdd(std::uint64_t id, Make make) {
+    const KLOVMutex::LockGuard_t lock(_mutex);
+    T* object = find(id);
+    if (!object) {
+      object = make();
+      _objects.Add(id, object);
+    }
+    return object;
+  }
+
+  /// Removes the entry of `id` only if it is `object`'s: after `clear()` it may belong to a newer one.
+  void remove(std::uint64_t id, const T* object) {
+    const KLOVMutex::LockGuard_t lock(_mutex);
+    if (find(id) == object) _objects.Remove(id);
+  }
+
+  /// Forgets every entry and leaves the objects alive.
+  void clear() {
+    const KLOVMutex::LockGuard_t lock(_mutex);
+    _objects.Clear();
+  }
+
+  /// For registering elsewhere under the same lock.
+  KLOVMutex& mutex() const { return _mutex; }
+
+ private:
+  mutable KLOVMutex _mutex;
+  KLOVHashMap<std::uint64_t, T*> _objects;
+};
+
+}  // namespace klov::detail

@@ -1,0 +1,153 @@
+#include "base/gk_exception.h"
+#include "bspline/gk_basisfunction.h"
+#include "support/allocations.h"
+#include "support/matchers.h"
+#include "support/models.h"
+#include "support/reports.h"
+
+namespace klov::test {
+namespace {
+
+using testing::ElementsAre;
+
+/// The recursive definition of derivative k of basis function i over the full knot vector.
+double coxDeBoor(const KLOVDynamicArray<double>& u, int i, int p, int k, double t) {
+  if (p == 0) return k == 0 && u[i] <= t && t < u[i + 1] ? 1.0 : 0.0;
+  const auto term = [&](int j, double numerator) {
+    const double width = u[j + p] - u[j];
+    return width == 0.0 ? 0.0 : numerator / width * coxDeBoor(u, j, p - 1, std::max(k - 1, 0), t);
+  };
+  return k == 0 ? term(i, t - u[i]) + term(i + 1, u[i + p + 1] - t) : term(i, p) + term(i + 1, -p);
+}
+
+TEST(CurveEvaluation, MatchesTheRecursiveDefinition) {
+  Random random;
+  for (const auto& [name, curve] : sampleCurves()) {
+    SCOPED_TRACE(name);
+    const KLOVDynamicArray<double> u = curve.knots().knotList(true);
+    for (const int order : {0, 1, 2, 4}) {
+      const double t = random.in(curve.domain());
+      const KLOVDynamicArray<KLOVWeightPoint3D> derivatives = curve.evalDeriv(t, order);
+      ASSERT_EQ(derivatives.Count(), order + 1);
+      for (int k = 0; k <= order; ++k) {
+        KLOVWeightPoint3D expected(0.0);
+        for (int i = 0; i < curve.controlPoints().size(); ++i) {
+          expected += curve.controlPoint(i) * coxDeBoor(u, i, curve.degree(), k, t);
+        }
+        EXPECT_THAT(derivatives[k], IsNear(expected, 1e-11)) << "order " << k;
+      }
+      EXPECT_THAT(curve.eval(t), IsNear(derivatives[0], 1e-15));
+      EXPECT_DOUBLE_EQ(flatten(curve).eval(t)[1], curve.eval(t)[1]);
+    }
+  }
+}
+
+TEST(CurveEvaluation, GivesTheEndPointsOfAClampedCurveExactly) {
+  for (const int degree : {1, 3, 6, 40, 200}) {
+    const KLOVBSplineDef3D curve = makeCurve({degree, 4, Ends::Clamped}, true);
+    const KLOVPolygonWeight3D& points = curve.controlPoints();
+    EXPECT_THAT(curve.eval(curve.domain().low()), IsNear(points[0], 0.0));
+    EXPECT_THAT(curve.evalDeriv(curve.domain().high(), 3)[0], IsNear(points[points.size() - 1], 0.0));
+  }
+}
+
+TEST(CurveEvaluation, MovesNoKnotAndStaysInTheDomainsSpans) {
+  const KLOVBSplineDef3D unclamped = curveAlongX(2, {-1, 0, 1, 2}, {0, 1, 4});
+  EXPECT_NEAR(unclamped.eval(-1e-9)[0], 0.5, 1e-8);
+  EXPECT_NEAR(unclamped.eval(1 + 5e-11)[0], 2.5, 1e-9);
+  EXPECT_EQ(breaksOf(unclamped.knots()), (Breaks{{-1, 1}, {0, 1}, {1, 1}, {2, 1}}));
+
+  const KLOVBSplineDef3D jump = curveAlongX(1, {0, 1, 1, 2}, {0, 1, 5, 6});
+  EXPECT_NEAR(jump.eval(1 - 1e-9)[0], 1.0, 1e-8);
+  EXPECT_NEAR(jump.eval(1 - 1e-11)[0], 5.0, 1e-8);
+
+  const KLOVBSplineDef3D tiny = curveAlongX(1, {0, 1e-12, 2e-12}, {0, 1, 0});
+  EXPECT_NEAR(tiny.eval(0.75e-12)[0], 0.75, 1e-12);
+  EXPECT_NEAR(tiny.eval(1.5e-12)[0], 0.5, 1e-12);
+}
+
+TEST(BasisFunction, NamesItsSpanAndPadsHighDerivatives) {
+  const Gk_BasisFunction basis(partitionOf(3, {{0, 3}, {0.5, 1}, {1, 3}}));
+  int span = 0;
+  EXPECT_EQ(basis.findSpan(1.0), 1);
+  EXPECT_THAT(basis.basisFunctions(0.0, &span).elements(), ElementsAre(1, 0, 0, 0));
+  EXPECT_EQ(span, 2);
+  EXPECT_THAT(basis.basisFunctions(1.0, &span).elements(), ElementsAre(0, 0, 0, 1));
+  EXPECT_EQ(span, 3);
+
+  const KLOVMatrixOfdouble derivatives = basis.derivBasisFunctions(0.0, 5, &span);
+  ASSERT_EQ(derivatives.uSize(), 6);
+  EXPECT_THAT(derivatives.elements().subspan(4, 4), ElementsAre(-6, 6, 0, 0));
+  EXPECT_THAT(derivatives.elements().subspan(16), testing::Each(0.0));
+}
+
+TEST(BasisFunction, ThrowsOnlyForDerivativesOnASpanWithoutLength) {
+  for (const Breaks& breaks : {Breaks{{1, 4}}, Breaks{{1, 2}, {1, 2}}}) {
+    const Gk_BasisFunction basis(partitionOf(2, breaks));
+    EXPECT_EQ(basis.basisFunctions(1.0, nullptr).Count(), 3);
+    EXPECT_THAT([&] { basis.derivBasisFunctions(1.0, 1, nullptr); },
+                testing::ThrowsMessage<Gk_Exception>(testing::StrEq("Bad data")));
+  }
+}
+
+TEST(NetEvaluation, IsTheCurveOverItsRowsCurves) {
+  Random random;
+  for (const auto& [name, net] : sampleNets()) {
+    SCOPED_TRACE(name);
+    const KLOVPoint2D uv(random.in(net.span().uDomain()), random.in(net.span().vDomain()));
+    const int order = 3;
+    const KLOVMatrixOfKLOVWeightPoint3D derivatives = net.evalDeriv(uv, order);
+    for (int l = 0; l <= order; ++l) {
+      KLOVPolygonWeight3D column;
+      for (const auto& row : net.controlNet()) {
+        column.add(KLOVBSplineDef3D(net.vKnots(), row, false).evalDeriv(uv[1], l)[l]);
+      }
+      const auto expected = KLOVBSplineDef3D(net.uKnots(), column, false).evalDeriv(uv[0], order);
+      for (int k = 0; k <= order; ++k) {
+        EXPECT_THAT(derivatives.elem(k, l), IsNear(k + l <= order ? expected[k] : KLOVWeightPoint3D(0.0), 1e-12));
+      }
+    }
+    EXPECT_THAT(net.eval(uv), IsNear(derivatives.elem(0, 0), 1e-14));
+  }
+}
+
+TEST(Evaluation, ReportsDataThatDoesNotFitAndGivesTheOrigin) {
+  const KLOVWeightPoint3D origin;
+  const KLOVBSplineDef3D tooFewPoints = curveAlongX(2, {0, 0, 1, 2, 2}, {1, 2, 3});
+  EXPECT_REPORTS(EXPECT_THAT(tooFewPoints.eval(1.5), IsNear(origin, 0.0)));
+  EXPECT_REPORTS(EXPECT_THAT(tooFewPoints.evalDeriv(1.5, 1)[0], IsNear(origin, 0.0)));
+  EXPECT_REPORTS(KLOVBSplineDef3D().eval(0.0));
+  EXPECT_REPORTS(EXPECT_THAT(curveAlongX(1, {0, 1}, {1, 2}).eval(kNaN), IsNear(origin, 0.0)));
+
+  KLOVBSplineNetDef3D ragged = makeNet({2, 1, Ends::Clamped}, {2, 1, Ends::Clamped}, false);
+  ragged.controlNet()[1].endShrink(1);
+  EXPECT_REPORTS(EXPECT_THAT(ragged.eval({0, 0}), IsNear(origin, 0.0)));
+  EXPECT_REPORTS(EXPECT_THAT(ragged.evalDeriv({0, 0}, 1).elem(0, 0), IsNear(origin, 0.0)));
+}
+
+TEST(Evaluation, AllocatesNothing) {
+  const KLOVBSplineDef3D curve = makeCurve({12, 9, Ends::Periodic}, true);
+  const KLOVBSplineNetDef3D net = makeNet({12, 3, Ends::Clamped}, {3, 4, Ends::Unclamped}, true);
+  std::array<KLOVWeightPoint3D, 9> derivatives;
+  const auto count = countAllocations([&] {
+    curve.eval(0.3);
+    curve.evalDeriv(0.3, derivatives);
+    net.eval({0.3, 0.4});
+    net.evalDeriv({0.3, 0.4}, 2, derivatives);
+  });
+  EXPECT_EQ(count.value_or(0), 0);
+  EXPECT_GT(countAllocations([&] { curve.evalDeriv(0.3, 2); }).value_or(1), 0);
+}
+
+TEST(Evaluation, GivesTheModelsReferencePoints) {
+  SKIP_WITHOUT_MODELS();
+  for (const auto& [curve, references] : models().curves) {
+    for (const auto& at : references) EXPECT_THAT(curve.eval(at.t).GetCoords(), IsNear(at.point, 1e-9));
+  }
+  for (const auto& [net, references] : models().surfaces) {
+    for (const auto& at : references) EXPECT_THAT(net.eval(at.uv).GetCoords(), IsNear(at.point, 1e-9));
+  }
+}
+
+}  // namespace
+}  // namespace klov::test
