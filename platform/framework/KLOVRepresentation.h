@@ -39,8 +39,9 @@ class KLOV_ULVANE_API KLOVRepresentation : public KLOVReferenceCount {
   virtual KLOVResult GetRequiredOptions(KLOVOptions&) { return KLOVResult::NotProvided; }
 
  protected:
-  /// `document` must outlive the representation.
+  /// `document` must outlive the representation; a pointer may be null.
   explicit KLOVRepresentation(KLOVDocument& document) : _document(&document) {}
+  explicit KLOVRepresentation(KLOVDocument* document) : _document(document) {}
 
  private:
   KLOVDocument* _document;
@@ -60,4 +61,5 @@ class KLOV_ULVANE_API KLOVExportRepresentation : public KLOVRepresentation {
 
  protected:
   explicit KLOVExportRepresentation(KLOVDocument& document) : KLOVRepresentation(document) {}
+  explicit KLOVExportRepresentation(KLOVDocument* document) : KLOVRepresentation(document) {}
 };

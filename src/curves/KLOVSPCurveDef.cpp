@@ -1,0 +1,3 @@
+#include "curves/KLOVSPCurveDef.h"
+
+KLOVSPCurveDef3D::~KLOVSPCurveDef3D() = default;
