@@ -1,0 +1,214 @@
+#include "polynomial/glib_utilities.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+#include "base/KLOVSingletonThreadPool.h"
+#include "polynomial/glib_power_basis.h"
+
+using klov::detail::check;
+using klov::detail::isIndex;
+using klov::detail::valueCount;
+
+namespace {
+
+constexpr double kSamePoint = 1e-6;
+constexpr double kDefaultTol = 1e-3;
+constexpr double kDefaultZero = 1e-5;
+
+std::vector<double> copyOrZeros(const double* values, int count) {
+  return values ? std::vector<double>(values, values + count) : std::vector<double>(count);
+}
+
+bool checkPointIndex(const GLIB_Bez_CntrPts& points, int i) {
+  return check(i >= 0 && i <= points.degree && points.dim >= 0 && (i + 1LL) * points.dim <= std::ssize(points.pts));
+}
+
+/// One tolerance. Thread 0 cannot reach into other threads' storage, so it starts a new epoch instead: a thread's own
+/// value holds only during the epoch in which it was set.
+template <const double& kDefault>
+class Tolerance {
+ public:
+  static double get() {
+    if (isFirstThread()) return _ofFirstThread;
+    noteOtherThread();
+    return _own.epoch == _epoch ? _own.value : _ofOtherThreads.load();
+  }
+
+  static void set(double value) {
+    if (isFirstThread()) {
+      _ofFirstThread = value;
+      _ofOtherThreads = value;
+      ++_epoch;
+    } else {
+      noteOtherThread();
+      _own = {value, _epoch};
+    }
+  }
+
+  static void restart() {
+    _ofFirstThread = kDefault;
+    if (!_hasOtherThreads) _ofOtherThreads = kDefault;
+  }
+
+ private:
+  struct Own {
+    double value;
+    std::uint64_t epoch;
+  };
+
+  static bool isFirstThread() { return KLOVSingletonThreadPool::GetCurrentThreadID() == 0; }
+
+  // Written once only, so that readers do not contend for the cache line.
+  static void noteOtherThread() {
+    if (!_hasOtherThreads) _hasOtherThreads = true;
+  }
+
+  static inline constinit std::atomic<double> _ofFirstThread = kDefault;
+  static inline constinit std::atomic<double> _ofOtherThreads = kDefault;
+  static inline constinit std::atomic<bool> _hasOtherThreads = false;
+  static inline constinit std::atomic<std::uint64_t> _epoch = 1;
+  static inline constinit thread_local Own _own{};
+};
+
+}  // namespace
+
+GLIB_Point::GLIB_Point(int n, const double* values) : GLIB_Point(n) {
+  if (n > 0 && check(values != nullptr)) std::copy_n(values, n, coords().begin());
+}
+
+void GLIB_Point::setDim(int n) {
+  const std::size_t size = check(n >= 0) ? n : 0;
+  const bool isFew = size <= _few.size();
+  _few.fill(0.0);
+  _nFew = isFew ? size : 0;
+  _many.assign(isFew ? 0 : size, 0.0);
+}
+
+bool GLIB_Point::operator==(const GLIB_Point& other) const {
+  return check(GetDim() == other.GetDim()) && (*this - other).Length() <= kSamePoint;
+}
+
+GLIB_Point& GLIB_Point::operator+=(const GLIB_Point& other) {
+  if (!check(GetDim() == other.GetDim())) return *this;
+  std::transform(coords().begin(), coords().end(), other.coords().begin(), coords().begin(), std::plus());
+  return *this;
+}
+
+GLIB_Point& GLIB_Point::operator-=(const GLIB_Point& other) {
+  if (!check(GetDim() == other.GetDim())) return *this;
+  std::transform(coords().begin(), coords().end(), other.coords().begin(), coords().begin(), std::minus());
+  return *this;
+}
+
+GLIB_Point GLIB_Point::operator+(const GLIB_Point& other) const {
+  GLIB_Point sum = *this;
+  sum += other;
+  return sum;
+}
+
+GLIB_Point GLIB_Point::operator-(const GLIB_Point& other) const {
+  GLIB_Point difference = *this;
+  difference -= other;
+  return difference;
+}
+
+GLIB_Point GLIB_Point::operator*(double factor) const {
+  GLIB_Point result = *this;
+  for (double& c : result.coords()) c *= factor;
+  return result;
+}
+
+GLIB_Point GLIB_Point::operator/(double divisor) const {
+  GLIB_Point result = *this;
+  for (double& c : result.coords()) c /= divisor;
+  return result;
+}
+
+double GLIB_Point::operator*(const GLIB_Point& other) const {
+  if (!check(GetDim() == other.GetDim())) return 0.0;
+  return std::inner_product(coords().begin(), coords().end(), other.coords().begin(), 0.0);
+}
+
+double GLIB_Point::Length() const { return std::sqrt(*this * *this); }
+
+bool GLIB_Point::IsFinite() const {
+  return std::all_of(coords().begin(), coords().end(), [](double c) { return std::isfinite(c); });
+}
+
+void GLIB_Point::Normalize() {
+  const double length = Length();
+  if (length != 0.0) *this = *this / length;
+}
+
+GLIB_Point GLIB_Point::VectorProduct(const GLIB_Point& a, const GLIB_Point& b) {
+  if (!check(a.GetDim() == 3 && b.GetDim() == 3)) return GLIB_Point(3);
+  return KLOVPoint3D::VectorProduct(a.getGkPt3(), b.getGkPt3());
+}
+
+KLOVPoint2D GLIB_Point::getGkPt2() const { return GetDim() == 2 ? KLOVPoint2D(_few[0], _few[1]) : KLOVPoint2D(); }
+
+KLOVPoint3D GLIB_Point::getGkPt3() const {
+  return GetDim() == 3 ? KLOVPoint3D(_few[0], _few[1], _few[2]) : KLOVPoint3D();
+}
+
+KLOVStreamFormatter& operator<<(KLOVStreamFormatter& out, const GLIB_Point& point) {
+  for (const double c : point.coords()) out << c << "\t";
+  return out;
+}
+
+GLIB_Point_Array::GLIB_Point_Array(int dim, int count) {
+  const auto size = valueCount({dim, count});
+  if (!check(size.has_value())) return;
+  this->dim = dim;
+  this->count = count;
+  data.resize(*size);
+}
+
+GLIB_Bez_CntrPts::GLIB_Bez_CntrPts(int degree, int dim, const double* data) {
+  const auto size = valueCount({degree + 1LL, dim});
+  if (!check(degree >= 0 && size)) return;
+  this->degree = degree;
+  this->dim = dim;
+  pts = copyOrZeros(data, *size);
+}
+
+GLIB_Point GLIB_Bez_CntrPts::GetPoint(int i) const {
+  return checkPointIndex(*this, i) ? GLIB_Point(dim, pts.data() + i * dim) : GLIB_Point(dim);
+}
+
+bool GLIB_Bez_CntrPts::SetPoint(const GLIB_Point& point, int i) {
+  if (!checkPointIndex(*this, i) || point.GetDim() != dim) return false;
+  std::copy_n(point.coords().begin(), dim, pts.begin() + i * dim);
+  return true;
+}
+
+GLIB_Bez_CntrMat::GLIB_Bez_CntrMat(int uDeg, int vDeg, int dim, const double* data) {
+  const auto size = valueCount({uDeg + 1LL, vDeg + 1LL, dim});
+  if (!check(uDeg >= 0 && vDeg >= 0 && size)) return;
+  this->uDeg = uDeg;
+  this->vDeg = vDeg;
+  this->dim = dim;
+  pts = copyOrZeros(data, *size);
+}
+
+double GLIB_Shared::GetTol() { return Tolerance<kDefaultTol>::get(); }
+void GLIB_Shared::SetTol(double tol) { Tolerance<kDefaultTol>::set(tol); }
+void GLIB_Shared::ResetTol() { SetTol(kDefaultTol); }
+
+double GLIB_Shared::GetZero() { return Tolerance<kDefaultZero>::get(); }
+void GLIB_Shared::SetZero(double zero) { Tolerance<kDefaultZero>::set(zero); }
+void GLIB_Shared::ResetZero() { SetZero(kDefaultZero); }
+
+void GLIB_Shared::StartEngine() {
+  Tolerance<kDefaultTol>::restart();
+  Tolerance<kDefaultZero>::restart();
+}
+
+void GLIB_Shared::StopEngine() {
+  ResetTol();
+  ResetZero();
+}
