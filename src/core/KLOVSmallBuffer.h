@@ -33,8 +33,8 @@ class SmallBuffer {
   std::span<const T> elements() const { return {_data, _size}; }
 
  private:
-  alignas(T) std::byte _inline[Inline * sizeof(T)];
-  T* _data = reinterpret_cast<T*>(_inline);
+  alignas(T) std::byte _storage[Inline * sizeof(T)];
+  T* _data = reinterpret_cast<T*>(_storage);
   std::size_t _size;
 };
 
