@@ -2,6 +2,7 @@
 
 #include <span>
 #include <type_traits>
+#include <variant>
 
 #include "base/KLOVMorph.h"
 #include "base/KLOVPoint.h"
@@ -57,7 +58,44 @@ class KLOV_GEOMETRY_API KLOVBSplineDef {
   /// What was at t is at map(t) afterwards; a reversing map reverses the definition.
   void apply(Gk_LinMap map);
 
+  // The knot algorithms keep the shape and take time linear in the control points. They change only the editable
+  // curves, `KLOVBSpline2D` and `KLOVBSpline3D`; any other definition merely answers their checks. False means that
+  // nothing changed, and is also the answer of a curve that is not well formed.
+
+  /// Makes `t`, a parameter of the domain, a breakpoint of multiplicity `r`. A breakpoint within the knot tolerance is
+  /// raised as by `addKnot` and moves onto `t`; a new one gets at least one knot, and at degree 1 just one.
+  bool insertKnot(double t, int r);
+
+  /// Raises breakpoint `i` of the domain to multiplicity `r`, even beyond the degree. False if it has `r` knots or
+  /// more, or exactly `degree()`.
+  bool addKnot(int i, int r);
+
+  /// Raises `t` and its copies whole periods away to multiplicity `r`, at most the degree. `insertKnot` and `addKnot`
+  /// do this on a periodic curve.
+  bool insertPeriodicKnots(double t, int r);
+
+  /// Inserts each breakpoint of `x` as `insertKnot` would, and returns the answer *for the last one*. An `x` that
+  /// starts before the domain and ends within it is refused as a whole.
+  bool refineKnotVector(const Gk_Partition& x);
+
+  /// Raises the degree and every multiplicity by `n` ≥ 1. The ends are clamped first; a periodic flag stays set.
+  bool degreeElevate(int n);
+
+  /// The control polygon and, in `opened`, the knots of a periodic curve cut open at `t`. The polygon goes back through
+  /// `ReleasePolygon`; it is null if the curve is not periodic or not editable.
+  KLOVPolygon* SplitOpenPolygon(double t, Gk_Partition& opened);
+
+ protected:
+  using EditablePolygon = std::variant<KLOVPolygonWeight2D*, KLOVPolygonWeight3D*>;
+
  private:
+  /// The control polygon by its own type, which spares the knot algorithms a virtual call for every point; null if
+  /// the definition is not editable.
+  virtual EditablePolygon editablePolygon() { return {}; }
+
+  template <class Edit>
+  auto withEditor(Edit edit);
+
   Gk_Partition _knots;
   bool _periodic = false;
 };
