@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/KLOVRegistry.h"
+#include "curves/KLOVBaseCurve.h"
+
+class KLOVGeometryExporter;
+struct KLOVIdentifier;
+
+namespace klov::detail {
+
+/// A base curve seen through an affine map of its parameter. Parameters, domains, derivatives and B-spline forms are
+/// all in the shared curve's own parameter, with one exception: `getDomain` is the base curve's, unmapped.
+///
+/// The clone of a curve that cannot be cloned has no base. It is not `isDefined()`, and a query on it reports a failed
+/// check and gives a neutral result.
+template <int N>
+class SharedCurve : public BaseCurveOf<N> {
+ public:
+  using Point = PointOf<N>;
+  using Derivatives = CurveDerivativesOf<N>;
+  using BaseHandle = KLOVHandle<BaseCurveOf<N>>;
+  using BaseCurveOf<N>::bspline;
+
+  SharedCurve& operator=(const SharedCurve&) = delete;
+
+  const BaseHandle& getBase() const { return _base; }
+  const Gk_LinMap& getMap() const { return _map; }
+
+  /// Turns the map m into s ↦ m(−s).
+  void negate() { _map.negate(); }
+  bool isNegate() const { return _map.isNegate(); }
+
+  bool isDefined() const override;
+  Point eval(double s, Derivatives* derivatives) const override;
+  double invert(const Point& point, Derivatives* derivatives) const override;
+  double invertNewton(const Point& point, Derivatives* derivatives, double start) const override;
+  bool snapToPoint(const Point& point, double s) override;
+  double length(const Gk_Domain& domain) const override;
+  Gk_Domain principalRange() const override;
+  void apply(const KLOVMorph<N>& morph) override;
+  KLOVResult GetBoundingBox(const Gk_Domain& domain, KLOVBox<N>& box) const override;
+  BSplineDefOf<N> bspline(const Gk_Domain& domain, double tolerance, double* error) const override;
+  Gk_Domain getDomain() const override;
+
+  /// Hands the map to the visitor, then the visitor to the base curve.
+  void traverse(CurveCallbackOf<N>* callback) const override;
+
+  Snapper<N>* getSnapper() const override;
+  void dump(KLOVStreamFormatter& out) const override;
+
+  /// The base curve's.
+  std::uint64_t GetPersistentIdentifier() const override;
+
+ protected:
+  SharedCurve(const BaseHandle& base, const Gk_LinMap& map) : _base(base), _map(map) {}
+  SharedCurve(const SharedCurve&) = default;
+
+  bool checkBase() const { return check(_base.get() != nullptr); }
+
+  /// An independent copy of a B-spline form of the base curve, in the shared curve's own parameter.
+  BSplineDefOf<N> toOwn(const BSplineDefOf<N>& def) const;
+
+  BaseHandle _base;
+  Gk_LinMap _map;
+
+ private:
+  double toBase(double s) const { return N == 3 ? _map.apply(s) : _map.invert(s); }
+  double toOwn(double t) const { return N == 3 ? _map.invert(t) : _map.apply(t); }
+  Gk_Domain toBase(Gk_Domain domain) const { return domain.apply(N == 3 ? _map : _map.inverse()); }
+  Gk_LinMap mapToOwn() const { return N == 3 ? _map.inverse() : _map; }
+  void reexpress(Derivatives* derivatives) const;
+};
+
+extern template class KLOV_GEOMETRY_API SharedCurve<2>;
+extern template class KLOV_GEOMETRY_API SharedCurve<3>;
+
+}  // namespace klov::detail
+
+/// The curve in space that callers hold: its point at s is the base curve's at map(s). It is registered under the base
+/// curve's persistent identifier for as long as it lives.
+///
+/// `Create` and `Get` return a plain pointer, and the registry holds no reference: take a new curve into a handle, and
+/// use a curve that was found only while some handle keeps it alive. Any thread may call the static operations.
+class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
+ public:
+  using SharedCurve::bspline;
+
+  /// The curve registered for `base`; if there is none, a new one with `map`, or for a null `map` with the base curve's
+  /// `GetParamMap()`. An empty handle is a failed check and gives null.
+  static KLOVCurve3D* Create(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
+
+  /// Always a new curve, which is not registered.
+  static KLOVCurve3D* CreateNotShared(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
+
+  /// Null if nothing is registered under `id`; curves in a native map are not found.
+  static KLOVCurve3D* Get(std::uint64_t id);
+
+  /// Forgets every registered curve and leaves them alive.
+  static void ReleaseIdToCurveMap();
+
+  ~KLOVCurve3D() override;
+
+  /// Over a clone of the base curve, with the same map: `Copy` is registered, `clone` is not.
+  KLOVCurve3DHandle Copy() const;
+  KLOVBaseCurve3DHandle clone() const override;
+
+  KLOVCurveType::Enum GetKLOVCurveType() const override;
+  bool GetParamScale(double& scale) const override;
+  bool GetParamShift(double& shift) const override;
+  KLOVResult GetLimits(KLOVPoint& start, KLOVPoint3D& end) const override;
+
+  /// Transforms the base curve and takes its `GetParamMap()` for the map, so a negation is lost.
+  void apply(const KLOVMorph3D& morph) override;
+
+  KLOVBSplineDef3D bspline(double tolerance, double* error) const override;
+
+  /// Goes to the base curve unmapped.
+  void SetDomain(const Gk_Domain& domain) override;
+
+  /// What `bspline` would give after `negate()`.
+  KLOVBSplineDef3D GetReversedBspline(const Gk_Domain& domain, double tolerance) const;
+
+  /// Names this curve to `exporter`, with the class name `name`, or "KLOVCurve3D" if that is null.
+  void GetIdentifier(KLOVGeometryExporter* exporter, KLOVIdentifier& identifier, const char* name = nullptr);
+
+ private:
+  KLOVCurve3D(const KLOVBaseCurve3DHandle& base, Gk_LinMap map, bool shared)
+      : SharedCurve(base, map), _shared(shared) {}
+  KLOVCurve3D(const KLOVCurve3D& other) : SharedCurve(other) {}
+
+  static klov::detail::Registry<KLOVCurve3D> _mapIdToCurve;
+
+  bool _shared = false;
+};
+
+/// The curve in a parameter plane that callers hold. Its map runs the other way than in space: its point at map(t) is
+/// the base curve's at t. Registration, lifetime and threads are as for `KLOVCurve3D`, in a registry of its own.
+class KLOV_GEOMETRY_API KLOVCurve2D : public klov::detail::SharedCurve<2> {
+ public:
+  static KLOVCurve2D* Create(const KLOVBaseCurve2DHandle& base, Gk_LinMap map);
+  static KLOVCurve2D* Get(std::uint64_t id);
+  static void ReleaseIdToPCurveMap();
+
+  ~KLOVCurve2D() override;
+
+  KLOVCurve2DHandle Copy() const;
+  KLOVBaseCurve2DHandle clone() const override;
+
+  /// Names this curve to `exporter`, with the class name "KLOVCurve2D".
+  void GetIdentifier(KLOVGeometryExporter* exporter, KLOVIdentifier& identifier);
+
+ private:
+  KLOVCurve2D(const KLOVBaseCurve2DHandle& base, Gk_LinMap map) : SharedCurve(base, map) {}
+  KLOVCurve2D(const KLOVCurve2D&) = default;
+
+  static klov::detail::Registry<KLOVCurve2D> _mapIdToPCurve;
+};
