@@ -23,7 +23,8 @@
 /// dimension than the arc's, or one that is not finite, is a failed check and changes nothing.
 class KLOV_GEOMETRY_API GLIB_PP_Arc {
  public:
-  /// The empty arc: degree 0 and dimension 0 over [0, 0]. Data that fails a constructor's check leaves it as empty.
+  /// Degree 0 and dimension 0 over [0, 0]. In the other constructors, a negative degree or dimension and coefficients
+  /// that are missing or not finite are a failed check and give an arc that stays at the origin.
   GLIB_PP_Arc() = default;
   GLIB_PP_Arc(const GLIB_PP_Arc&) = default;
   GLIB_PP_Arc& operator=(const GLIB_PP_Arc&) = default;
@@ -88,10 +89,11 @@ class KLOV_GEOMETRY_API GLIB_PP_Arc {
   GLIB_Bez_CntrPts* GetBezCntrPts(int degree) const;
 
   /// The same for the piece from `a` to `b`. A range beyond the end that is no longer than the arc is moved back by
-  /// whole lengths of the arc; ends that lie outside even then are reported and extrapolated.
+  /// whole lengths of the arc; ends that lie outside even then are reported and extrapolated. Null if an end is not
+  /// finite or the interval is empty.
   GLIB_Bez_CntrPts* GetBezCntrPts(double a, double b, int degree) const;
 
-  /// The piece from `a` to `b`. Its interval is that range in this arc's s.
+  /// The piece from `a` to `b`. Its interval is that range in this arc's s. Null as above.
   GLIB_PP_Arc* MakePPArc(double a, double b) const;
 
   /// Reads the interval as a range of s and keeps that piece of the polynomial; the interval stays. Returns 0.
@@ -161,18 +163,20 @@ class KLOV_GEOMETRY_API GLIB_PP_Arc {
  private:
   friend class GLIB_PP_Crv;
 
-  void assign(int degree, int dim, std::span<const double> coeffs);
+  GLIB_PP_Arc(double start, double end, bool rational);
+  void assign(int degree, int dim, const double* coeffs);
+  void assignPoints(int degree, int dim, const std::vector<double>& values);
   void storeConstantAsLine();
-  void requireInterval() const;
-  double normalized(double t) const { return (t - m_StartParam) / (m_EndParam - m_StartParam); }
-
-  /// The derivative of any order at the normalised parameter; order 0 is the point.
-  GLIB_Point derivativeAt(double s, int order) const;
-  GLIB_Point unitTangentAt(double s) const;
-  GLIB_Bez_CntrPts bezierPiece(double s0, double s1, int degree) const;
-  bool checkTarget(const GLIB_Point& q) const;
-  GLIB_PP_Arc coordinateArc(int d) const;
   void addToCoeff(int power, const GLIB_Point& shift);
+
+  void requireInterval() const;
+  bool checkTarget(const GLIB_Point& q) const;
+  double normalized(double t) const { return (t - m_StartParam) / (m_EndParam - m_StartParam); }
+  GLIB_Point unitTangentAt(double s) const;
+  GLIB_PP_Arc coordinateArc(int d) const;
+
+  /// `GetBezCntrPts` for a range that is taken as it stands.
+  GLIB_Bez_CntrPts* newBezierPiece(double a, double b, int degree) const;
 
   /// `SnapEndTo` without its guard.
   bool moveEndTo(const GLIB_Point& q);

@@ -16,8 +16,8 @@ class GLIB_BS_Crv;
 /// A piecewise polynomial curve: power-basis arcs that follow one another in parameter, and an end condition.
 ///
 /// As for an arc, derivatives are with respect to the normalised parameter of the arc at hand, and nothing divides by
-/// a weight. A closed curve repeats beyond its interval. A slot may lack its arc; operations skip it, or fail a check
-/// where they need it.
+/// a weight. A closed curve repeats beyond its interval. A slot without an arc is reported once, by the
+/// constructor; operations skip it, or fail a check where they need it.
 ///
 /// The curve owns its arcs and copies them deeply; any number of threads may read one that none edits. What an
 /// operation returns through a pointer is new and the caller's (`delete`, for arrays `delete[]`), except for `GetArc`.
@@ -116,7 +116,7 @@ class KLOV_GEOMETRY_API GLIB_PP_Crv {
   void FixCtrlPtAtBezierJoint(GLIB_Bez_CntrPts** pieces, int n) const;
 
   /// The curve from `a` to `b` as a B-spline of one Bezier segment an arc. On a closed curve the range may lie in any
-  /// period and cross the seam. Null if an arc is missing or the range fails its check.
+  /// period and go round up to a hundred times. Null if an arc is missing or the range fails its check.
   GLIB_BS_Crv* GetBsCrv(double a, double b) const;
 
   /// `GetBsCrv` as a definition, empty where that is null. The plane form keeps full multiplicity at every joint; the
@@ -133,6 +133,35 @@ class KLOV_GEOMETRY_API GLIB_PP_Crv {
 
  private:
   enum class EndCondition { Open = 1, Closed = 2, Periodic = 3 };
+
+  /// An arc in one of the periods of a closed curve; period 0 is the interval itself.
+  struct PeriodArc {
+    double period;
+    int index;
+  };
+
+  void adopt(GLIB_PP_Arc* const* arcs, int n);
+  const GLIB_PP_Arc* firstArc() const { return _arcs.empty() ? nullptr : _arcs.front().get(); }
+  const GLIB_PP_Arc* lastArc() const { return _arcs.empty() ? nullptr : _arcs.back().get(); }
+
+  /// The slot after and before slot `i`, across the seam of a closed curve; null at an open end.
+  GLIB_PP_Arc* arcAfter(int i) const;
+  GLIB_PP_Arc* arcBefore(int i) const;
+
+  bool arcContains(int i, double t, double tol) const;
+
+  /// The first arc that contains `t` within `tol`; −1 if none does. Costs O(log n) where the arcs are in order.
+  int findArc(double t, double tol) const;
+
+  /// The arc that contains `t`, or else one that nearly does; −1 if there is none.
+  int servingArc(double t) const;
+
+  /// Moves `t` into the interval of a closed curve and returns the arc that serves it, if any.
+  const GLIB_PP_Arc* locate(double& t) const;
+
+  bool staysWithin(const GLIB_Point& centre, double radius) const;
+  PeriodArc arcOfRangeEnd(double t, bool isStart, double tol) const;
+  std::vector<PeriodArc> arcsOfRange(double a, double b) const;
 
   std::vector<std::unique_ptr<GLIB_PP_Arc>> _arcs;
   EndCondition EndCond_Type = EndCondition::Open;
