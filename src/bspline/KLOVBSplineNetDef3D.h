@@ -79,6 +79,7 @@ class KLOV_GEOMETRY_API KLOVBSplineNetDef3D : public KLOVBSplineDefPolygon3D {
   int vDegree() const { return _vKnots.degree(); }
   const Gk_Partition& uKnots() const { return knots(); }
   const Gk_Partition& vKnots() const { return _vKnots; }
+  Gk_Partition& vKnots() { return _vKnots; }
   bool isUPeriodic() const { return isPeriodic(); }
   bool isVPeriodic() const { return _vPeriodic; }
   Pole uPole() const { return _uPole; }

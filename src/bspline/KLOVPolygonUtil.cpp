@@ -6,33 +6,12 @@
 
 #include "base/gk_def.h"
 #include "base/gk_func.h"
+#include "bspline/KLOVNetLine.h"
 
 using klov::detail::check;
-using klov::detail::isIndex;
+using klov::detail::NetLine;
 
 namespace {
-
-/// A row or a column of a net, read and written in place.
-template <class Net>
-class NetLine {
- public:
-  NetLine(Net& net, bool isRow, int index) : _net(net), _isRow(isRow), _index(index) {}
-
-  int size() const { return _isRow ? _net.columnCount() : _net.size(); }
-  auto& operator[](int k) const { return _isRow ? _net[_index][k] : _net[k][_index]; }
-
-  bool checkExists() const {
-    return check(_net.isRectangular() && isIndex(_index, _isRow ? _net.size() : _net.columnCount()));
-  }
-
-  /// The line of the same direction at the far edge.
-  NetLine last() const { return {_net, _isRow, (_isRow ? _net.size() : _net.columnCount()) - 1}; }
-
- private:
-  Net& _net;
-  bool _isRow;
-  int _index;
-};
 
 template <class Net>
 NetLine<Net> rowOf(Net& net, int i) {
