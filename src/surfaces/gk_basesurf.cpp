@@ -1,0 +1,101 @@
+#include "surfaces/gk_basesurf.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "surfaces/gk_surfnewton.h"
+
+Gk_BaseSurface3::~Gk_BaseSurface3() = default;
+
+bool Gk_BaseSurface3::IsRightHandedUV() const { return true; }
+
+bool Gk_BaseSurface3::isDefined() const { return true; }
+
+bool Gk_BaseSurface3::isAnalytic() const { return false; }
+
+KLOVPoint2D Gk_BaseSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
+  if (frame && frame->size() != klov::detail::kNewtonFrameSize) *frame = Gk_Flat3(klov::detail::kNewtonFrameSize);
+  if (eval(guess, frame).IsWithinTolerance(p, Gk_Def::FuzzReal)) return guess;
+  return klov::detail::descendToNearest(*this, p, frame, guess, klov::detail::principalLimits(*this, guess));
+}
+
+KLOVBSplineNetDef3D Gk_BaseSurface3::bspline(const Gk_Span& span) const {
+  const Gk_SurfApproxInfo info;
+  Gk_SurfApproxInfoHandle record;
+  return bspline(span, &info, &record);
+}
+
+KLOVBSplineNetDef3D Gk_BaseSurface3::bspline(const Gk_ApproxInfo*, Gk_SurfApproxInfoHandle*) const {
+  klov::detail::fail();
+  return {};
+}
+
+KLOVBSplineNetDef3D Gk_BaseSurface3::bspline(const Gk_Span& span, const Gk_ApproxInfo*,
+                                             Gk_SurfApproxInfoHandle*) const {
+  return bspline(span);
+}
+
+KLOVResult Gk_BaseSurface3::GetBoundingBox(const Gk_Span&, KLOVBox3D& box) const {
+  KLOVAssert(false, "GetBoundingBox not implemented");
+  box.Reset();
+  return KLOVResult::Failure;
+}
+
+bool Gk_BaseSurface3::snapToPoint(const KLOVPoint3D&, KLOVPoint2D&) { return false; }
+
+KLOVDynamicArray<Gk_SurfacePole> Gk_BaseSurface3::getPoles() const { return {}; }
+
+void Gk_BaseSurface3::dump(KLOVStreamFormatter&) const {}
+
+std::uint64_t Gk_BaseSurface3::GetPersistentIdentifier() const { return reinterpret_cast<std::uintptr_t>(this); }
+
+Gk_Span Gk_BaseSurface3::GetSpan() const { return {}; }
+
+Gk_Span Gk_BaseSurface3::getSpanForAllFaces() const { return {}; }
+
+bool Gk_BaseSurface3::IsMappingHandledByNativeSystem() const { return false; }
+
+bool Gk_BaseSurface3::AddToNativeMap(std::uint64_t, Gk_BaseSurface3Handle) const { return false; }
+
+bool Gk_BaseSurface3::RemoveFromNativeMap(std::uint64_t) const { return false; }
+
+bool Gk_BaseSurface3::GetFromNativeMap(std::uint64_t, Gk_BaseSurface3Handle&) const { return false; }
+
+namespace klov::detail {
+
+namespace {
+
+/// A domain without length has no net, but a slightly longer one has.
+Gk_Domain withLength(const Gk_Domain& domain) {
+  if (!domain.isFinite() || !domain.isDegenerate()) return domain;
+  const double margin = 10.0 * std::max(domain.tolerance(), Gk_Def::FuzzKnot * std::max(1.0, std::abs(domain.low())));
+  return {domain.low() - margin, domain.high() + margin};
+}
+
+KLOVResult failToBox(KLOVBox3D& box) {
+  box.Reset();
+  return KLOVResult::Failure;
+}
+
+}  // namespace
+
+KLOVResult boxOfControlPoints(const KLOVBSplineNetDef3D& net, KLOVBox3D& box) {
+  if (net.vSize() == 0) return failToBox(box);
+  const KLOVPoint3D first = net.controlPoint(0, 0).GetCoords();
+  box.Set(first, first, Gk_Def::FuzzKnot);
+  for (const KLOVPolygonWeight3D& row : net.controlNet()) {
+    for (const KLOVWeightPoint3D& point : row) {
+      const KLOVPoint3D position = point.GetCoords();
+      if (!position.IsFinite()) return failToBox(box);
+      box.ExtendTo(position);
+    }
+  }
+  return KLOVResult::Success;
+}
+
+KLOVResult boxOfExactNet(const Gk_BaseSurface3& surface, const Gk_Span& span, KLOVBox3D& box) {
+  const Gk_Span covered(withLength(span.uDomain()), withLength(span.vDomain()));
+  return covered.isProper() ? boxOfControlPoints(surface.bspline(covered), box) : failToBox(box);
+}
+
+}  // namespace klov::detail

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "bspline/KLOVBSplineNetDef3D.h"
+#include "surfaces/gk_basesurf.h"
+
+/// The definition of a B-spline surface. Like every net, it shares the arrays that it is made from.
+class KLOV_GEOMETRY_API Gk_BSSurface3Def : public KLOVBSplineNetDef3D {
+ public:
+  Gk_BSSurface3Def() = default;
+  Gk_BSSurface3Def(const KLOVBSplineNetDef3D& net) : KLOVBSplineNetDef3D(net) {}
+  Gk_BSSurface3Def(const Gk_Partition& uKnots, const Gk_Partition& vKnots, const KLOVPolynetWeightPoint3D& net,
+                   bool uPeriodic, bool vPeriodic)
+      : KLOVBSplineNetDef3D(uKnots, vKnots, net, uPeriodic, vPeriodic) {}
+
+  using KLOVBSplineNetDef3D::apply;
+  void apply(const KLOVMorph3D& transform) { Transform(transform, false); }
+
+  Gk_Span defSpan() const { return span(); }
+  bool isDefined() const { return vSize() != 0; }
+};
+
+/// A rational B-spline surface. It shares the arrays of the definition that it is made from; `clone` does not.
+class KLOV_GEOMETRY_API Gk_BSSurface3 : public Gk_BaseSurface3, public Gk_BSSurface3Def {
+ public:
+  Gk_BSSurface3() = default;
+  explicit Gk_BSSurface3(const Gk_BSSurface3Def& def) : Gk_BSSurface3Def(def) {}
+  Gk_BSSurface3(const Gk_Partition& uKnots, const Gk_Partition& vKnots, const KLOVPolynetWeightPoint3D& net,
+                bool uPeriodic, bool vPeriodic)
+      : Gk_BSSurface3Def(uKnots, vKnots, net, uPeriodic, vPeriodic) {}
+
+  Gk_BaseSurface3Handle clone() const override;
+  Gk_SurfaceType3::Enum GetGkSurfaceType3() const override;
+  bool isDefined() const override;
+
+  /// Outside the net's span, periodic or not, the nearest patch is continued. Entries of the frame whose total order
+  /// is not below its size are zero.
+  KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const override;
+
+  /// The result lies within the net's span, and the frame comes back with size 3.
+  KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
+
+  Gk_Domain uPrincipalRange() const override;
+  Gk_Domain vPrincipalRange() const override;
+
+  /// The whole net, and the box of all its control points, whatever the span.
+  using Gk_BaseSurface3::bspline;
+  KLOVBSplineNetDef3D bspline(const Gk_Span& span, const Gk_ApproxInfo* info,
+                              Gk_SurfApproxInfoHandle* record) const override;
+  KLOVResult GetBoundingBox(const Gk_Span& span, KLOVBox3D& box) const override;
+
+  void apply(const KLOVMorph3D& transform) override;
+  void traverse(Gk_SurfaceCallback3* callback) const override;
+  KLOVSnapper3D* getSnapper() const override;
+
+  /// Moves the control points so that the surface passes through `p` at `uv`; false, after a failed check, for bad
+  /// data. This is not the interface's operation, which takes a variable `uv` and moves nothing.
+  bool snapToPoint(const KLOVPoint3D& p, const KLOVPoint2D& uv);
+
+  /// One for each collapsed edge: first and last in u, then first and last in v.
+  KLOVDynamicArray<Gk_SurfacePole> getPoles() const override;
+  void dump(KLOVStreamFormatter& out) const override;
+
+ private:
+  KLOVPoint2D invertNewtonBounded(const KLOVPoint3D& p, Gk_Flat3* frame, const KLOVPoint2D& guess) const;
+};
+
+using Gk_BSSurface3Handle = KLOVHandle<Gk_BSSurface3>;

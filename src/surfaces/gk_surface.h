@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+
+#include "bspline/gk_bilinmap.h"
+#include "core/KLOVRegistry.h"
+#include "surfaces/gk_basesurf.h"
+
+class Gk_Surface3;
+class KLOVGeometryExporter;
+struct KLOVIdentifier;
+
+using Gk_Surface3Handle = KLOVHandle<Gk_Surface3>;
+
+/// The surface of a face: a shared base surface, a map from its parameters to the face's, and a sense. All operations
+/// take and give face parameters.
+///
+/// A process-wide registry finds the face of a base by the base's persistent identifier. It holds no reference: a face
+/// lives by its callers' handles and leaves the registry when it dies. Any thread may call the static operations, but
+/// a pointer to a face that exists already is only safe while some handle keeps that face alive.
+class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
+ public:
+  /// The face of `base`, for the caller to wrap in a handle. If it has one already, `forward` and `map` are ignored.
+  /// A null base is a failed check and gives null.
+  static Gk_Surface3* Create(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map);
+
+  /// The face registered under `id`, or null. Takes no reference.
+  static Gk_Surface3* Get(std::uint64_t id);
+
+  /// Empties the registry and leaves the faces alive.
+  static void ReleaseIdToSurfaceMap();
+
+  Gk_Surface3& operator=(const Gk_Surface3&) = delete;
+  ~Gk_Surface3() override;
+
+  /// Names this face for `exporter`, which finds it again through `Get`.
+  void GetIdentifier(KLOVGeometryExporter* exporter, KLOVIdentifier& out) const;
+
+  /// A registered face over a clone of the base; `clone` gives one that is not registered. Both are empty if the base
+  /// cannot be cloned.
+  Gk_Surface3Handle Copy() const;
+  Gk_BaseSurface3Handle clone() const override;
+
+  /// Never null.
+  const Gk_BaseSurface3Handle& getBase() const { return _base; }
+  const Gk_BiLinMap& getMap() const { return _map; }
+
+  /// False if the face's normal is opposite to Su × Sv.
+  bool GetFaceSense() const { return _forward; }
+  void SetFaceSense(bool forward) { _forward = forward; }
+  bool isForward() const { return _forward == _base->IsRightHandedUV(); }
+
+  Gk_SurfaceType3::Enum GetGkSurfaceType3() const override;
+  bool isAnalytic() const override;
+
+  /// The frame's normal follows the sense after `eval`, but not after `invert`.
+  KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const override;
+  KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
+
+  Gk_Domain uPrincipalRange() const override;
+  Gk_Domain vPrincipalRange() const override;
+
+  using Gk_BaseSurface3::bspline;
+  KLOVBSplineNetDef3D bspline(const Gk_ApproxInfo* info, Gk_SurfApproxInfoHandle* record) const override;
+  KLOVBSplineNetDef3D bspline(const Gk_Span& span, const Gk_ApproxInfo* info,
+                              Gk_SurfApproxInfoHandle* record) const override;
+  KLOVResult GetBoundingBox(const Gk_Span& span, KLOVBox3D& box) const override;
+
+  /// Transforms the shared base.
+  void apply(const KLOVMorph3D& morph) override;
+
+  /// Adds the map and the sense to the visitor's, then shows it the base.
+  void traverse(Gk_SurfaceCallback3* callback) const override;
+
+  KLOVSnapper3D* getSnapper() const override;
+  bool snapToPoint(const KLOVPoint3D& p, KLOVPoint2D& uv) override;
+  KLOVDynamicArray<Gk_SurfacePole> getPoles() const override;
+
+  /// The map has no text form, so a dump reports a failed check where it would stand.
+  void dump(KLOVStreamFormatter& out) const override;
+
+  /// The base's answers, in the base's parameters.
+  std::uint64_t GetPersistentIdentifier() const override;
+  Gk_Span GetSpan() const override;
+  Gk_Span getSpanForAllFaces() const override;
+
+ protected:
+  Gk_Surface3(const Gk_Surface3&) = default;
+
+ private:
+  Gk_Surface3(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map);
+
+  Gk_Span principalSpan() const;
+  Gk_Span toBase(const Gk_Span& span) const;
+  Gk_Span toFace(Gk_Span span) const;
+  KLOVBSplineNetDef3D toFace(KLOVBSplineNetDef3D net) const;
+
+  static klov::detail::Registry<Gk_Surface3> _mapIdToSurface;
+
+  Gk_BaseSurface3Handle _base;
+  Gk_BiLinMap _map;
+  bool _forward;
+  bool _isMapped;  ///< Most faces have the identity map, and evaluate without it.
+};
