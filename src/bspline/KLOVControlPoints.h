@@ -32,7 +32,7 @@ std::optional<WeightPolygonOf<N>> readPolygon(const double* coordinates, const d
 
 /// The sum of `count` ≥ 1 points, each times its factor.
 template <class Point>
-Point blend(const Point* points, const double* factors, int count) {
+[[gnu::always_inline]] inline Point blend(const Point* points, const double* factors, int count) {
   Point sum = points[0] * factors[0];
   for (int i = 1; i < count; ++i) sum += points[i] * factors[i];
   return sum;

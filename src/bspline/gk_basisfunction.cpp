@@ -17,21 +17,13 @@ namespace {
 template <int Value>
 constexpr std::integral_constant<int, Value> kFixed;
 
-template <class Function>
+/// Calls `function` with the degree as a constant if it is at most `Highest`.
+template <int Highest = 12, class Function>
 int withDegree(int degree, Function function) {
-  switch (degree) {
-    case 1:
-      return function(kFixed<1>);
-    case 2:
-      return function(kFixed<2>);
-    case 3:
-      return function(kFixed<3>);
-    case 4:
-      return function(kFixed<4>);
-    case 5:
-      return function(kFixed<5>);
-    default:
-      return function(degree);
+  if constexpr (Highest == 0) {
+    return function(degree);
+  } else {
+    return degree == Highest ? function(kFixed<Highest>) : withDegree<Highest - 1>(degree, function);
   }
 }
 
@@ -54,12 +46,14 @@ int gatherKnots(const Gk_Partition& partition, double t, Degree p, double* knots
 }
 
 /// Turns the j values of degree j − 1 into the j + 1 of degree j. `u` points at the knot that ends the span.
-inline void raise(const double* u, double t, int j, double* values) {
+template <bool MayLackLength>
+[[gnu::always_inline]] inline void raise(const double* u, double t, int j, double* values) {
   double carried = 0.0;
+#pragma GCC unroll 12
   for (int r = 0; r < j; ++r) {
     // The ratio does not wait for the values, so the divisions overlap; and it is exactly 0 or 1 at a knot.
     const double width = u[r] - u[r - j];
-    if (width == 0.0) continue;
+    if (MayLackLength && width == 0.0) continue;
     const double rising = values[r] * ((t - u[r - j]) / width);
     values[r] = carried + (values[r] - rising);
     carried = rising;
@@ -68,8 +62,9 @@ inline void raise(const double* u, double t, int j, double* values) {
 }
 
 /// Turns a derivative of the functions of degree j − 1 into the next higher derivative of those of degree j.
-inline void differentiate(const double* u, int j, double* values) {
+[[gnu::always_inline]] inline void differentiate(const double* u, int j, double* values) {
   double carried = 0.0;
+#pragma GCC unroll 12
   for (int r = 0; r < j; ++r) {
     const double slope = values[r] * (j / (u[r] - u[r - j]));
     values[r] = carried - slope;
@@ -78,22 +73,34 @@ inline void differentiate(const double* u, int j, double* values) {
   values[j] = carried;
 }
 
+/// A span without length still has values, but no derivatives.
+[[gnu::noinline]] void fillWithoutLength(const double* u, double t, int p, bool needsLength, double* values) {
+  if (needsLength) throw Gk_Exception("Bad data", KLOVResult::Success);
+  values[0] = 1.0;
+  for (int j = 1; j <= p; ++j) raise<true>(u, t, j, values);
+}
+
 /// Fills rows 0 … order ≤ p of p + 1 numbers each and returns the first control point.
 template <bool NeedsLength, class Degree, class Order>
-int fillRows(const Gk_Partition& partition, double t, Degree p, Order order, double* __restrict rows) {
+int fillRows(const Gk_Partition& partition, double t, Degree degree, Order order, double* __restrict rows) {
+  const int p = degree;
   SmallBuffer<double, 64> knots(2 * static_cast<std::size_t>(p));
-  const int first = gatherKnots(partition, t, p, knots.data());
+  const int first = gatherKnots(partition, t, degree, knots.data());
   const double* u = knots.data() + p;
-  if (NeedsLength && u[0] == u[-1]) throw Gk_Exception("Bad data", KLOVResult::Success);
+  if (u[0] == u[-1]) [[unlikely]] {
+    fillWithoutLength(u, t, p, NeedsLength, rows);
+    return first;
+  }
 
   // Derivative k of degree p is the values of degree p − k, differentiated k times.
   const auto row = [&](int k) { return rows + static_cast<std::ptrdiff_t>(k) * (p + 1); };
   rows[0] = 1.0;
+#pragma GCC unroll 12
   for (int j = 1; j <= p; ++j) {
     const int starting = p - j + 1;
     for (int r = 0; r < j && starting <= order; ++r) row(starting)[r] = rows[r];
     for (int k = starting; k <= order; ++k) differentiate(u, j, row(k));
-    raise(u, t, j, rows);
+    raise<false>(u, t, j, rows);
   }
   return first;
 }

@@ -12,7 +12,9 @@ namespace {
 // Sums of a few knot counts and degrees must fit an int.
 constexpr int kMostKnots = std::numeric_limits<int>::max() / 4;
 
-int checkedDegree(int degree) { return check(std::abs(static_cast<long long>(degree)) <= kMostKnots) ? degree : 0; }
+int countable(int index) { return std::clamp(index, -kMostKnots, kMostKnots); }
+
+int checkedDegree(int degree) { return check(degree == countable(degree)) ? degree : 0; }
 
 /// Whether the values are finite, span a finite range and never fall by more than `slack`.
 bool ascend(std::span<const double> values, double slack) {
@@ -117,14 +119,18 @@ int Gk_Partition::breakIndex(int k, int* offset) const {
 }
 
 int Gk_Partition::jthKnotIndexFromIthBreakPoint(int i, int j) const {
-  return j == 0 ? i : breakIndex(knotIndex(std::min(i, n_brk() - 1)) + std::clamp(j, -kMostKnots, kMostKnots));
+  return j == 0 ? i : breakIndex(knotIndex(std::min(i, n_brk() - 1)) + countable(j));
 }
 
 double Gk_Partition::guessKnotCPData(int i, double t) const {
   if (!check(_degree >= 1 && _degree <= n_knots())) return 0.0;
   double sum = knotToInsert(i, t);
-  for (int k = i + 1; k < i + _degree; ++k) sum += knot(k);
+  for (int k = 1; k < _degree; ++k) sum += knot(countable(i) + k);
   return sum / _degree;
+}
+
+double Gk_Partition::knotToInsert(int i, double t) const {
+  return (1.0 - t) * knot(i) + t * knot(countable(i) + _degree);
 }
 
 KLOVDynamicArray<double> Gk_Partition::knotList(bool full) const { return flatKnots<double>(*this, full); }

@@ -114,7 +114,7 @@ class KLOV_GEOMETRY_API Gk_Partition {
   double guessKnotCPData(int i, double t) const;
 
   /// The knot whose insertion puts a control point at ratio `t` along leg `i`.
-  double knotToInsert(int i, double t) const { return (1.0 - t) * knot(i) + t * knot(i + _degree); }
+  double knotToInsert(int i, double t) const;
 
   /// The stored knots one by one; if `full`, with the first and the last once more.
   KLOVDynamicArray<double> knotList(bool full) const;
