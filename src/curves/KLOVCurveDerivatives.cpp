@@ -14,16 +14,18 @@ constexpr const char* kClassName = N == 2 ? "KLOVCurveDerivatives2D" : "KLOVCurv
 template <int N>
 void CurveDerivatives<N>::ensureSize(int size) {
   if (size == this->size()) return;
-  _entries.Clear();
-  _entries.InsertAt(0, Point(), size);
+  if (!_array) _array.emplace();
+  _array->Clear();
+  _array->InsertAt(0, Point(), size);
 }
 
 template <int N>
 void CurveDerivatives<N>::setDerivative(int k, const Point& value) {
   if (size() == 0) {
-    _entries.Add(value);
+    ensureSize(1);
+    entries()[0] = value;
   } else if (isIndex(k, size())) {
-    _entries[k] = value;
+    entries()[k] = value;
   }
 }
 
@@ -31,7 +33,7 @@ template <int N>
 void CurveDerivatives<N>::applyRate(double rate) {
   if (rate == 1.0) return;
   double factor = 1.0;
-  for (Point& entry : _entries) {
+  for (Point& entry : entries()) {
     entry *= factor;
     factor *= rate;
   }
@@ -41,7 +43,7 @@ template <int N>
 void CurveDerivatives<N>::extractDeriv(std::span<const WeightPointOf<N>> homogeneous) {
   check(std::ssize(homogeneous) <= size(), kClassName<N>);
   const int count = std::min(static_cast<int>(homogeneous.size()), size());
-  Point* entry = _entries.data();
+  Point* entry = entries().data();
 
   // Leibniz's rule for (weighted coordinates) = weight · point, solved for the highest order.
   for (int k = 0; k < count; ++k) {
@@ -59,7 +61,7 @@ template <int N>
 void CurveDerivatives<N>::dump(KLOVStreamFormatter& out) const {
   out.line(kClassName<N>, " : ", size());
   const KLOVStreamFormatter::Indent indent(out);
-  for (const Point& entry : _entries) out.line(entry);
+  for (const Point& entry : entries()) out.line(entry);
 }
 
 template class CurveDerivatives<2>;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "base/KLOVPoint.h"
 #include "base/KLOVStreamFormatter.h"
@@ -19,19 +21,24 @@ class CurveDerivatives {
  public:
   using Point = PointOf<N>;
 
-  explicit CurveDerivatives(int size) : _entries(size, Point()) {}
-  CurveDerivatives(const Point& location, const Point& firstDerivative) : _entries{location, firstDerivative} {}
-  CurveDerivatives(const KLOVDynamicArray<Point>& entries) : _entries(entries) {}
+  explicit CurveDerivatives(int size) : _array(std::in_place, size, Point()) {}
+  CurveDerivatives(const Point& location, const Point& firstDerivative)
+      : _array(KLOVDynamicArray<Point>{location, firstDerivative}) {}
+  CurveDerivatives(const KLOVDynamicArray<Point>& entries) : _array(entries) {}
 
-  int size() const { return _entries.Count(); }
+  /// Works in the caller's `storage`, which must outlive it, and allocates only if its size has to change.
+  explicit CurveDerivatives(std::span<Point> storage) : _borrowed(storage) {}
+
+  int size() const { return static_cast<int>(entries().size()); }
 
   /// An index outside the record reports a failed check and gives the origin.
-  const Point& operator[](int k) const { return _entries[k]; }
-  const Point& derivative(int k) const { return _entries[k]; }
-  const Point& location() const { return _entries[0]; }
+  const Point& operator[](int k) const { return isIndex(k, size()) ? entries()[k] : spareElement<Point>(); }
+  const Point& derivative(int k) const { return (*this)[k]; }
+  const Point& location() const { return (*this)[0]; }
 
   /// All entries, for a curve to fill.
-  std::span<Point> entries() { return _entries.elements(); }
+  std::span<Point> entries() { return _array ? _array->elements() : _borrowed; }
+  std::span<const Point> entries() const { return _array ? _array->elements() : std::span<const Point>(_borrowed); }
 
   /// Replaces the entries by `size` default points, unless there are that many.
   void ensureSize(int size);
@@ -53,7 +60,8 @@ class CurveDerivatives {
   void dump(KLOVStreamFormatter& out) const;
 
  private:
-  KLOVDynamicArray<Point> _entries;
+  std::optional<KLOVDynamicArray<Point>> _array;
+  std::span<Point> _borrowed;  ///< The entries while there is no array.
 };
 
 extern template class KLOV_GEOMETRY_API CurveDerivatives<2>;

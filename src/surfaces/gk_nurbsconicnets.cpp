@@ -6,13 +6,11 @@
 #include "bspline/interpolation/KLOVBInterpNetWeightPoint3D.h"
 #include "bspline/interpolation/gk_nurbsconic.h"
 #include "surfaces/gk_basesurf.h"
+#include "surfaces/gk_surfmath.h"
 
 using klov::detail::check;
 
 namespace {
-
-/// Beyond this many slots a span is surely damaged, and its net would exhaust the memory.
-constexpr double kMostSlots = 1 << 22;
 
 /// One direction of an interpolation problem; without samples after a failed check.
 struct Direction {
@@ -68,7 +66,7 @@ void fillTangents(KLOVBInterpNetWeightPoint3D& problem, bool inU, const Gk_Parti
 
 KLOVBSplineNetDef3D interpolate(const Gk_BaseSurface3& surface, const Direction& u, const Direction& v) {
   if (u.samples.empty() || v.samples.empty()) return {};
-  if (!check(static_cast<double>(u.slotCount()) * v.slotCount() <= kMostSlots)) return {};
+  if (!klov::detail::checkNetSize(u.slotCount(), v.slotCount())) return {};
 
   KLOVPolynetWeightPoint3D slots(u.slotCount(), v.slotCount());
   for (const Direction::Sample& a : u.samples) {
