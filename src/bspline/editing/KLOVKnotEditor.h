@@ -54,10 +54,12 @@ class KnotEditor {
   bool extendLow(double x);
 
  private:
+  void raise(std::span<const Gk_BreakPt> wanted);
   void refine(std::span<const Gk_BreakPt> wanted);
   void refinePeriodically(std::span<const Gk_BreakPt> wanted);
-  void dropUnusedEnds();
-  void replacePoints(const Polygon& points);
+  void cutTo(const Gk_Domain& domain);
+  bool unrollFrom(double t, Gk_Partition& openedKnots, Polygon& openedPoints);
+  void reverseOwnArrays();
 
   KLOVBSplineDef& _def;
   Gk_Partition& _knots;
