@@ -42,13 +42,13 @@ class KLOV_GEOMETRY_API GLIB_BS_Crv {
   void RemoveIthKnotJtimes(int i, int j);
 
  private:
-  static int RemoveCurveKnot(int dim, int numCtrlPts, int degree, double* U, double* Pw, double u, int r, int num,
-                             int s, int* t, double tolerance);
+  static int RemoveCurveKnot(int dim, klov::detail::KnotRemoval removal, double tolerance);
 
   template <int N>
   void read(const klov::detail::BSplineCurveDef<N>& def);
   template <int N>
   klov::detail::BSplineDefOf<N> definition() const;
+  void hold(const klov::detail::FlatKnots& knots, const double* ctrlPts);
   klov::detail::FlatKnots::Remover remover() const;
 
   klov::detail::FlatKnots _knots;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <span>
 #include <vector>
@@ -23,6 +22,8 @@ struct KnotRemoval {
   int last;  ///< The index in `knots` of the knot's last copy.
   int mult;
   int times;  ///< How many copies to try.
+
+  bool hasArrays() const { return knots && points && dim > 0 && lanes > 0 && degree > 0 && count > degree; }
 };
 
 /// Removes copies of the knot for as long as no lane's polygon is off by more than `tolerance`, closes up both arrays
@@ -34,6 +35,9 @@ double removalTolerance(std::span<const double> points, int dim, bool rational);
 
 /// One direction of a flat B-spline: its degree, its number of control points and its breakpoints. The multiplicities
 /// may describe the full knot vector or, as a definition's do, leave out its first and last knot.
+///
+/// Removal spares the breakpoints outside the domain and, if an unclamped direction is `periodic`, those next to the
+/// seam, whose knots and control points are stored twice.
 class FlatKnots {
  public:
   /// `removeKnot` for an operation that has its `dim`, `lanes` and tolerance.
@@ -63,8 +67,7 @@ class FlatKnots {
   void removeAll(int keep, bool periodic, std::vector<double>& rows, const Remover& remove);
 
  private:
-  std::vector<double> fullVector() const;
-  int removableCopies(int last, int mult, int count, bool periodic) const;
+  std::vector<double> expanded(bool extendFirst, bool extendLast) const;
   void sweep(const std::function<int(int)>& timesAt, bool periodic, std::vector<double>& rows, const Remover& remove);
 
   int _degree = 0;

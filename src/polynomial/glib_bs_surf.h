@@ -26,8 +26,8 @@ class KLOV_GEOMETRY_API GLIB_BS_Surf {
   KLOVBSplineNetDef3D GetGkBsSurf(double knotTol) const;
 
   /// See `GLIB_BS_Crv::GetKnotVector`.
-  double* GetUKnotVector(bool full) const { return _uKnots.newKnotVector(full); }
-  double* GetVKnotVector(bool full) const { return _vKnots.newKnotVector(full); }
+  double* GetUKnotVector(bool full) const;
+  double* GetVKnotVector(bool full) const;
 
   /// Try to remove the breakpoints inside the domain altogether, in u first; the one after a breakpoint that disappears
   /// is left alone. A knot goes only if every row of the net allows it, and each removal moves the surface by less than
@@ -51,7 +51,8 @@ class KLOV_GEOMETRY_API GLIB_BS_Surf {
  private:
   template <class Edit>
   void editDirection(bool inU, const Edit& edit);
-  int removeSurfKnot(bool inU, const klov::detail::KnotRemoval& removal, int* t) const;
+  void removeAll(bool inU);
+  void removeOne(bool inU, int i, int times);
 
   klov::detail::FlatKnots _uKnots;
   klov::detail::FlatKnots _vKnots;
