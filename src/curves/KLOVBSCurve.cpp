@@ -237,6 +237,11 @@ void BSCurve<N>::dump(KLOVStreamFormatter& out) const {
 }
 
 template <int N>
+void BSCurve<N>::subset(const Gk_Domain& domain) {
+  _def = BSCurveDefOf<N>(SplitUtil<BSplineOf<N>>(BSplineOf<N>(_def)).subset(domain));
+}
+
+template <int N>
 Gk_Partition BSCurve<N>::partition(const Gk_Domain&) const {
   return _def.knots().Copy();
 }
