@@ -30,6 +30,8 @@ class KLOVSPCurveDef3D;
 
 using KLOVBaseCurve2DHandle = KLOVHandle<KLOVBaseCurve2D>;
 using KLOVBaseCurve3DHandle = KLOVHandle<KLOVBaseCurve3D>;
+using KLOVBSCurve2DHandle = KLOVHandle<KLOVBSCurve2D>;
+using KLOVBSCurve3DHandle = KLOVHandle<KLOVBSCurve3D>;
 using KLOVCurve2DHandle = KLOVHandle<KLOVCurve2D>;
 using KLOVCurve3DHandle = KLOVHandle<KLOVCurve3D>;
 using KLOVEllipse3DHandle = KLOVHandle<KLOVEllipse3D>;

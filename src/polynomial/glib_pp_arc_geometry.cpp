@@ -33,13 +33,7 @@ double polylineLength(const GLIB_PP_Arc& arc, long long segments) {
 GLIB_Interval* newBounds(std::unique_ptr<GLIB_Bez_CntrPts> points) {
   if (!points) return nullptr;
   auto* bounds = new GLIB_Interval[points->dim];
-  for (int d = 0; d < points->dim; ++d) {
-    bounds[d] = {points->pts[d], points->pts[d]};
-    for (int i = 1; i <= points->degree; ++i) {
-      const double value = points->pts[i * points->dim + d];
-      bounds[d] = {std::min(bounds[d].min, value), std::max(bounds[d].max, value)};
-    }
-  }
+  coverPoints(*points, bounds, false);
   return bounds;
 }
 

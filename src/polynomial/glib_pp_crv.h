@@ -140,7 +140,16 @@ class KLOV_GEOMETRY_API GLIB_PP_Crv {
     int index;
   };
 
+  template <class Def>
+  void decompose(const Def& curve, void (*intoArcs)(const Def&, GLIB_PP_Arc***, int*));
   void adopt(GLIB_PP_Arc* const* arcs, int n);
+
+  template <class Visit>
+  void forEachArc(Visit visit) const {
+    for (const auto& arc : _arcs) {
+      if (arc) visit(*arc);
+    }
+  }
   const GLIB_PP_Arc* firstArc() const { return _arcs.empty() ? nullptr : _arcs.front().get(); }
   const GLIB_PP_Arc* lastArc() const { return _arcs.empty() ? nullptr : _arcs.back().get(); }
 

@@ -28,6 +28,16 @@ double parameterAt(const GLIB_Interval& interval, double fraction) {
   return Gk_Domain(interval.min, interval.max).locate(fraction);
 }
 
+void coverPoints(const GLIB_Bez_CntrPts& points, GLIB_Interval* bounds, bool widen) {
+  for (int d = 0; d < points.dim; ++d) {
+    if (!widen) bounds[d] = {points.pts[d], points.pts[d]};
+    for (int i = 0; i <= points.degree; ++i) {
+      const double value = points.pts[i * points.dim + d];
+      bounds[d] = {std::min(bounds[d].min, value), std::max(bounds[d].max, value)};
+    }
+  }
+}
+
 double guessOnPolyline(const GLIB_Point& q, const GLIB_Interval& interval, long long segments,
                        const std::function<GLIB_Point(double)>& pointAt) {
   const auto parameterOf = [&](double steps) { return parameterAt(interval, steps / static_cast<double>(segments)); };

@@ -24,6 +24,9 @@ double parameterAt(const GLIB_Interval& interval, double fraction);
 /// How many equal steps show the shape of an arc.
 inline long long sampleCount(const GLIB_PP_Arc& arc) { return 4 * (arc.GetDegree() + 1LL); }
 
+/// Sets one interval a coordinate to the range of the control points, or with `widen` lets it grow to hold them.
+void coverPoints(const GLIB_Bez_CntrPts& points, GLIB_Interval* bounds, bool widen);
+
 /// The parameter of the place nearest to `q` on the polyline of `segments` equal steps through `interval`. Beyond its
 /// two ends the polyline goes on straight.
 double guessOnPolyline(const GLIB_Point& q, const GLIB_Interval& interval, long long segments,

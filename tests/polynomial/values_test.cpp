@@ -1,0 +1,93 @@
+#include <climits>
+
+#include "arc_helpers.h"
+#include "polynomial/glib_util_module.h"
+#include "polynomial/glib_utilities.h"
+#include "support/reports.h"
+
+namespace klov::test {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(PolynomialPoint, ComputesAndCopiesDeeplyInAnyDimension) {
+  for (const int n : {1, 4, 5, 9}) {
+    SCOPED_TRACE(n);
+    GLIB_Point a = glibPoint(std::vector<double>(n, 2.0));
+    const GLIB_Point b = a;
+    a[n - 1] = 5.0;
+    EXPECT_EQ(a * b, 4.0 * n + 6.0);
+    EXPECT_EQ((a - b).Length(), 3.0);
+    EXPECT_EQ(((a + 2.0 * b) / 3.0)[n - 1], 3.0);
+    a.Normalize();
+    EXPECT_NEAR(a.Length(), 1.0, 1e-15);
+    a.setDim(3);
+    a.Normalize();
+    EXPECT_THAT(a.coords(), ElementsAre(0, 0, 0));
+  }
+  EXPECT_EQ(GLIB_Point::VectorProduct(glibPoint({1, 0, 0}), glibPoint({0, 1, 0})), glibPoint({0, 0, 1}));
+  EXPECT_TRUE(glibPoint({0, 0}) == glibPoint({0, 1e-6}));
+  EXPECT_TRUE(glibPoint({0, 0}) != glibPoint({0, 1.5e-6}));
+  EXPECT_EQ(glibPoint({1, 2}).getGkPt2()[1], 2.0);
+  EXPECT_EQ(glibPoint({1, 2}).getGkPt3().Length() + glibPoint({1, 2, 3}).getGkPt2().Length(), 0.0);
+
+  const GLIB_UVBox box(0, 1, 2, 3);
+  EXPECT_THAT((std::vector{box.uMin, box.uMax, box.vMin, box.vMax}), ElementsAre(0, 2, 1, 3));
+}
+
+TEST(PolynomialValues, ReportSizesThatDoNotFit) {
+  GLIB_Point flat = glibPoint({1, 2});
+  const GLIB_Point deep = glibPoint({1, 2, 3});
+  EXPECT_REPORTS(flat[2] = 7.0);
+  EXPECT_REPORTS(flat += deep);
+  EXPECT_REPORTS(EXPECT_EQ(deep * flat, 0.0));
+  EXPECT_REPORTS(EXPECT_EQ(GLIB_Point::VectorProduct(flat, deep), GLIB_Point(3)));
+  EXPECT_THAT(flat.coords(), ElementsAre(1, 2));
+  EXPECT_REPORTS(EXPECT_EQ(GLIB_Point(-1).GetDim(), 0));
+  EXPECT_REPORTS(EXPECT_TRUE(GLIB_Point_Array(-2, -2).data.empty()));
+  EXPECT_REPORTS(EXPECT_TRUE(GLIB_Bez_CntrMat(INT_MAX, INT_MAX, 3, nullptr).pts.empty()));
+
+  GLIB_Bez_CntrPts points = bezierPoints({{1, 2}, {3, 4}});
+  EXPECT_FALSE(points.SetPoint(deep, 0));
+  EXPECT_REPORTS(EXPECT_FALSE(points.SetPoint(flat, 2)));
+  EXPECT_REPORTS(EXPECT_EQ(points.GetPoint(-1), GLIB_Point(2)));
+  EXPECT_THAT(points.pts, ElementsAre(1, 2, 3, 4));
+}
+
+TEST(PolynomialCounting, IsExactUpToTheLimitOfAnInt) {
+  EXPECT_EQ(BinomialCoeff(7, 3), 35);
+  EXPECT_EQ(BinomialCoeffRec(8, 3), 56);
+  EXPECT_EQ(BinomialCoeff(33, 16), 1166803110);
+  EXPECT_EQ(BinomialCoeff(INT_MAX, INT_MAX), 1);
+  EXPECT_REPORTS(EXPECT_EQ(BinomialCoeff(34, 17), 0));
+  EXPECT_REPORTS(EXPECT_EQ(BinomialCoeff(2, 3), 0));
+  EXPECT_EQ(FallingFactorial(5, 0), 1);
+  EXPECT_EQ(FallingFactorial(5, 3), 60);
+  EXPECT_REPORTS(EXPECT_EQ(FallingFactorial(INT_MAX, INT_MAX), 0));
+}
+
+TEST(LineIntersection, FindsTrueMeetingsWhateverTheDirectionsLengths) {
+  const struct {
+    const char* name;
+    KLOVPoint3D origin, direction;
+    bool meets;
+    double t1, t2;
+  } cases[] = {
+      {"oblique", {0, -1, 0}, {0.6, 0.8, 0}, true, 0.75, 1.25},    {"dot product 1", {0, 0, -2}, {1, 0, 1}, true, 2, 2},
+      {"short direction", {1, -1, 0}, {0, 1e-6, 0}, true, 1, 1e6}, {"skew", {1, -1, 5}, {0, 1, 0}, false, 0, 0},
+      {"parallel", {0, 1, 0}, {-30, 1e-4, 0}, false, 0, 0},        {"no direction", {1, 0, 0}, {0, 0, 0}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double t1 = 9.0;
+    double t2 = 9.0;
+    GLIB_Point meet(3);
+    EXPECT_EQ(Intersect3DLines(GLIB_Point(3), glibPoint({1, 0, 0}), c.origin, c.direction, &t1, &t2, &meet), c.meets);
+    EXPECT_DOUBLE_EQ(t1, c.t1);
+    EXPECT_DOUBLE_EQ(t2, c.t2);
+    EXPECT_EQ(meet, glibPoint({c.t1, 0, 0}));
+  }
+}
+
+}  // namespace
+}  // namespace klov::test
