@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "bspline/editing/KLOVBSpline.h"
 #include "jobs.h"
 #include "support/models.h"
 #include "support/samples.h"
@@ -60,6 +61,13 @@ void addCurveJobs() {
   const std::string yardstick = "yardstick: curve point";
   addJob({yardstick}, visits, plainPoint);
   addJob({"curve point", yardstick, 1.2}, visits, point);
+  addJob({"Copy() and insert one knot", yardstick, 12.0}, visits, [](const CurveVisit& at) {
+    return KLOVBSpline3D(at.def->knots().Copy(), at.def->controlPoints().Copy(), at.def->isPeriodic())
+        .insertKnot(at.t, 1);
+  });
+  addJob({"Copy() and raise the degree by one", yardstick, 40.0}, visits, [](const CurveVisit& at) {
+    return KLOVBSpline3D(at.def->knots().Copy(), at.def->controlPoints().Copy(), at.def->isPeriodic()).degreeElevate(1);
+  });
 
   Random random;
   std::vector<CurveVisit> onLongCurve;
