@@ -1,0 +1,250 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "polynomial/KLOVPolynetPoint3D.h"
+#include "polynomial/glib_decomposition.h"
+#include "polynomial/glib_nonrational.h"
+#include "polynomial/glib_pp_arc.h"
+#include "polynomial/glib_pp_surf.h"
+#include "support/matchers.h"
+#include "support/models.h"
+#include "support/reports.h"
+
+namespace klov::test {
+namespace {
+
+template <class Def>
+std::vector<GLIB_PP_Arc> arcsOf(const Def& curve) {
+  GLIB_PP_Arc** array = nullptr;
+  int count = -1;
+  if constexpr (Def::Polygon::kDimension == 2) {
+    GetPPFromGkBs2(curve, &array, &count);
+  } else {
+    GetPPFromGkBs3(curve, &array, &count);
+  }
+  EXPECT_EQ(array == nullptr, count == 0);
+  std::vector<GLIB_PP_Arc> arcs;
+  for (int k = 0; k < count; ++k) arcs.push_back(*std::unique_ptr<GLIB_PP_Arc>(array[k]));
+  delete[] array;
+  return arcs;
+}
+
+template <class Def>
+void expectSpansOf(const Def& curve, const std::vector<GLIB_PP_Arc>& arcs, double tolerance) {
+  int i = curve.knots().begin();
+  ASSERT_EQ(std::ssize(arcs), curve.knots().end() - i);
+  for (const GLIB_PP_Arc& arc : arcs) {
+    EXPECT_EQ(arc.GetStartParam(), curve.knots().brk(i));
+    EXPECT_EQ(arc.GetEndParam(), curve.knots().brk(++i));
+    for (const double s : {0.0, 0.3, 0.9}) {
+      const double t = arc.GetMap().apply(s);
+      ASSERT_LE((arc.Eval(t) - curve.eval(t).GetCoords()).Length(), tolerance) << t;
+    }
+  }
+}
+
+void expectPatchesOf(const KLOVBSplineNetDef3D& net, const GLIB_PP_Surf& surface, double tolerance) {
+  ASSERT_EQ(surface.NumU(), net.uKnots().end() - net.uKnots().begin());
+  ASSERT_EQ(surface.NumV(), net.vKnots().end() - net.vKnots().begin());
+  for (const KLOVPoint2D& uv : sampleParameters(net)) {
+    const std::unique_ptr<GLIB_Point> point(surface.Eval(uv[0], uv[1]));
+    ASSERT_LE((*point - net.eval(uv).GetCoords()).Length(), tolerance) << uv;
+  }
+}
+
+/// The unit circle about the z axis, in four arcs.
+KLOVBSplineDef3D unitCircle() {
+  KLOVPolygonWeight3D points;
+  for (int i = 0; i <= 8; ++i) {
+    const KLOVPoint3D weighted(std::cos(KLOV2PI * i / 8), std::sin(KLOV2PI * i / 8), 0.0);
+    points.add(KLOVWeightPoint3D(weighted, i % 2 == 0 ? 1.0 : std::sqrt(0.5), false));
+  }
+  return {partitionOf(2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}), points, true};
+}
+
+/// The cone r = z with its apex in the first column; u goes round.
+KLOVBSplineNetDef3D cone() {
+  const KLOVBSplineDef3D circle = unitCircle();
+  KLOVPolynetWeightPoint3D net(9, 2);
+  for (int i = 0; i < 9; ++i) {
+    const KLOVWeightPoint3D& rim = circle.controlPoint(i);
+    net[i][0] = {KLOVPoint3D(), rim.GetWeight(), true};
+    net[i][1] = {rim.GetCoords() + KLOVPoint3D(0, 0, 1), rim.GetWeight(), true};
+  }
+  return {circle.knots(), partitionOf(1, {{0, 1}, {1, 1}}), net, true, false};
+}
+
+bool isRational(const KLOVBSplineNetDef3D& net) { return net.isURational() || net.isVRational(); }
+
+TEST(NonRational, PassesThroughSamplesOfTheDomainInOrder) {
+  for (const auto& [name, curve] : sampleCurves()) {
+    SCOPED_TRACE(name);
+    const KLOVBSplineDef3D result = MakeNonRatGkBs3(curve);
+    EXPECT_FALSE(result.controlPoints().array().SharesWith(curve.controlPoints().array()));
+    if (!curve.isRational()) {
+      EXPECT_EQ(dumpOf(result), dumpOf(curve));
+      continue;
+    }
+    EXPECT_FALSE(result.isRational() || result.isPeriodic());
+    EXPECT_THAT(result.domain(), IsDomain(curve.domain().low(), curve.domain().high()));
+    const int steps = curve.degree() + 1;
+    const int first = curve.knots().begin();
+    ASSERT_EQ(result.controlPoints().size(), (curve.knots().end() - first) * steps + 3);
+    for (int k = 0; k < result.knots().n_brk(); ++k) {
+      const Gk_Domain span(curve.knots().brk(first + k / steps), curve.knots().brk(first + k / steps + 1));
+      const KLOVPoint3D sample = curve.eval(span.locate(1.0 * (k % steps) / steps)).GetCoords();
+      EXPECT_THAT(result.eval(result.knots().brk(k)).GetCoords(), IsNear(sample, 1e-10));
+    }
+  }
+}
+
+TEST(NonRational, StaysCloseToACircleAndACone) {
+  const KLOVBSplineDef2D circle = MakeNonRatGkBs2(flatten(unitCircle()));
+  for (const double t : sampleParameters(circle)) EXPECT_NEAR(circle.eval(t).GetCoords().Length(), 1.0, 0.007);
+
+  for (const KLOVBSplineNetDef3D& source : {cone(), cone().transpose()}) {
+    const std::string before = dumpOf(source);
+    const KLOVBSplineNetDef3D net = GLIB_BSNetUtil3(source).makeNonRat();
+    EXPECT_EQ(dumpOf(source), before);
+    EXPECT_FALSE(isRational(net));
+    EXPECT_EQ(net.uDegree(), source.isURational() ? 3 : 1);
+    EXPECT_EQ(net.vDegree(), source.isVRational() ? 3 : 1);
+    for (const KLOVPoint2D& uv : sampleParameters(net)) {
+      const KLOVPoint3D point = net.eval(uv).GetCoords();
+      EXPECT_NEAR(std::hypot(point[0], point[1]), point[2], 0.007);
+    }
+  }
+}
+
+TEST(NonRational, CopesWithCoincidentSamples) {
+  KLOVBSplineDef3D resting = curveAlongX(1, {0, 1, 2, 3}, {0, 1, 1, 2});
+  resting.controlPoint(3) *= 2.0;
+  const KLOVBSplineDef3D result = MakeNonRatGkBs3(resting);
+  EXPECT_FALSE(result.isRational());
+  for (int k = 0; k <= 6; ++k)
+    EXPECT_THAT(result.eval(k / 2.0).GetCoords(), IsNear(resting.eval(k / 2.0).GetCoords(), 1e-12));
+
+  KLOVBSplineDef3D point = curveAlongX(2, {0, 0, 5, 5}, {7, 7, 7});
+  point.controlPoint(1) *= 2.0;
+  EXPECT_EQ(breaksOf(MakeNonRatGkBs3(point).knots()), (Breaks{{0, 3}, {2, 1}, {3, 1}, {5, 3}}));
+  EXPECT_THAT(MakeNonRatGkBs3(point), HasShapeOf(point, 1e-14));
+}
+
+TEST(NonRational, InterpolatesANetAtItsOwnParameters) {
+  for (const auto& [name, net] : sampleNets()) {
+    if (!isRational(net)) continue;
+    SCOPED_TRACE(name);
+    const KLOVBSplineNetDef3D result = GLIB_BSNetUtil3(net).makeNonRat();
+    EXPECT_FALSE(isRational(result));
+    EXPECT_EQ(result.uSize(), 4 * (net.uDegree() + 1) + 3);
+    EXPECT_EQ(result.vSize(), 5 * (net.vDegree() + 1) + 3);
+    EXPECT_THAT(result.domain(), IsDomain(net.domain().low(), net.domain().high()));
+    for (const Gk_BreakPt& u : result.uKnots().breaks()) {
+      for (const Gk_BreakPt& v : result.vKnots().breaks()) {
+        const KLOVPoint2D uv(u.value, v.value);
+        ASSERT_THAT(result.eval(uv).GetCoords(), IsNear(net.eval(uv).GetCoords(), 1e-10));
+      }
+    }
+  }
+}
+
+TEST(NetUtil, RaisesKnotsAndLeavesItsSourceAlone) {
+  for (const auto& [name, net] : sampleNets()) {
+    SCOPED_TRACE(name);
+    const std::string before = dumpOf(net);
+    GLIB_BSNetUtil3 util(net);
+    const int u = net.uKnots().begin() + 1;
+    const int v = net.vKnots().begin() + 1;
+    EXPECT_FALSE(util.addUKnot(u, 1) || util.addVKnot(net.vKnots().end() + 1, 2) || util.addUKnot(-1, 2));
+    EXPECT_EQ(util.addVKnot(v, net.vDegree()), net.vDegree() > 1);
+    EXPECT_EQ(util.addUKnot(u, net.uDegree()), net.uDegree() > 1);
+    EXPECT_EQ(util.uKnots().mltp(u), net.uDegree());
+    EXPECT_EQ(util.vKnots().mltp(v), net.vDegree());
+    EXPECT_THAT(util, HasShapeOf(net, 1e-12));
+    EXPECT_EQ(dumpOf(net), before);
+  }
+}
+
+TEST(NetUtil, MovesOnlyAnInteriorPointThatLiesOnANeighbour) {
+  KLOVBSplineNetDef3D net = makeNet({2, 1, Ends::Clamped}, {3, 1, Ends::Clamped}, false);
+  for (int k = 0; k < 12; ++k) net.controlPoint(k / 4, k % 4) = {KLOVPoint3D(k / 4, k % 4, k == 6 ? 8 : 0), 1.0, true};
+  net.controlPoint(1, 1) = net.controlPoint(0, 0);
+  GLIB_BSNetUtil3 util(net);
+  EXPECT_TRUE(util.removeDegen());
+  EXPECT_THAT(util.controlPoint(1, 1).GetCoords(), IsNear(KLOVPoint3D(1, 1, 1), 1e-15));
+  EXPECT_THAT(util.controlPoint(1, 2), IsNear(net.controlPoint(1, 2), 0.0));
+  EXPECT_THAT(net.controlPoint(1, 1), IsNear(net.controlPoint(0, 0), 0.0));
+}
+
+TEST(PointNet, HasRowsOfItsOwn) {
+  KLOVPolynetPoint3D net(2, 3, {1, 2, 3});
+  net[1][2] = KLOVWeightPoint3D({4, 5, 6}, 2.0, true);
+  EXPECT_FALSE(hasAliasedRows(net));
+  EXPECT_EQ(net.transpose().uSize(), 3);
+  EXPECT_THAT(net.transpose()[2][1], IsNear(net[1][2], 0.0));
+  EXPECT_THAT(dumpOf(net), testing::StartsWith("KLOVPolynetPoint3D : 2\n"));
+}
+
+TEST(Decomposition, CutsCurvesIntoTheirSpans) {
+  for (const auto& [name, curve] : sampleCurves()) {
+    SCOPED_TRACE(name);
+    const std::string before = dumpOf(curve);
+    expectSpansOf(MakeNonRatGkBs3(curve), arcsOf(curve), 1e-11);
+    expectSpansOf(MakeNonRatGkBs2(flatten(curve)), arcsOf(flatten(curve)), 1e-11);
+    EXPECT_EQ(dumpOf(curve), before);
+  }
+  const KLOVBSplineDef3D withGap = curveAlongX(1, {0, 1, 1, 2}, {0, 1, 5, 6});
+  expectSpansOf(withGap, arcsOf(withGap), 1e-14);
+}
+
+TEST(Decomposition, CutsNetsIntoTheirSpans) {
+  for (const auto& [name, net] : sampleNets()) {
+    SCOPED_TRACE(name);
+    const std::string before = dumpOf(net);
+    expectPatchesOf(GLIB_BSNetUtil3(net).makeNonRat(), GLIB_PP_Surf(net), 1e-11);
+    EXPECT_EQ(dumpOf(net), before);
+  }
+}
+
+TEST(Decomposition, GivesNothingForBadDefinitions) {
+  EXPECT_TRUE(arcsOf(KLOVBSplineDef3D()).empty());
+  EXPECT_REPORTS(EXPECT_TRUE(arcsOf(curveAlongX(2, {0, 0, 1, 1}, {0, 1})).empty()));
+  EXPECT_REPORTS(EXPECT_TRUE(arcsOf(curveAlongX(1, {0, 1}, {0, kNaN})).empty()));
+  EXPECT_REPORTS(EXPECT_EQ(GLIB_PP_Surf(KLOVBSplineNetDef3D()).NumU(), 0));
+  for (KLOVBSplineNetDef3D net : {cone(), sampleNets()[0].shape, sampleNets()[1].shape}) {
+    net.controlPoint(1, 1).SetWeightedCoords({kInfinity, 0, 0});
+    EXPECT_REPORTS(EXPECT_EQ(GLIB_PP_Surf(net).NumU(), 0));
+    net.controlPoint(1).endShrink(1);
+    EXPECT_REPORTS(EXPECT_EQ(GLIB_PP_Surf(net).NumU(), 0));
+  }
+}
+
+TEST(Decomposition, MatchesTheCurvesOfRealModels) {
+  SKIP_WITHOUT_MODELS();
+  for (const ModelCurve& curve : models().curves) {
+    const std::string before = dumpOf(curve.def);
+    expectSpansOf(curve.def.isRational() ? MakeNonRatGkBs3(curve.def) : curve.def, arcsOf(curve.def), 1e-8);
+    EXPECT_EQ(dumpOf(curve.def), before);
+  }
+}
+
+TEST(Decomposition, MatchesTheSurfacesOfRealModelsThereAndBack) {
+  SKIP_WITHOUT_MODELS();
+  for (const ModelSurface& model : models().surfaces) {
+    const std::string before = dumpOf(model.def);
+    const KLOVBSplineNetDef3D net = isRational(model.def) ? GLIB_BSNetUtil3(model.def).makeNonRat() : model.def;
+    const GLIB_PP_Surf surface(model.def);
+    expectPatchesOf(net, surface, 1e-8);
+    const KLOVBSplineNetDef3D back = surface.GetGkBsSurf(Gk_Def::FuzzKnot, false);
+    for (const KLOVPoint2D& uv : sampleParameters(net)) {
+      ASSERT_LE(back.eval(uv).DistanceTo(net.eval(uv)), GLIB_Shared::GetTol());
+    }
+    EXPECT_EQ(dumpOf(model.def), before);
+  }
+}
+
+}  // namespace
+}  // namespace klov::test
