@@ -42,10 +42,12 @@ Gk_Domain reachOfLine(const KLOVCurve3D& line, const KLOVPoint3D& root, const KL
   return {-reach, reach};
 }
 
-/// `u` moved into `domain` by whole periods, if that can be done.
-double shiftInto(const Gk_Domain& domain, double u, double period) {
+/// `u` moved into `domain` by whole periods, if the profile repeats there.
+double shiftInto(const Gk_Domain& domain, double u, const KLOVCurve3D& profile) {
+  const double period = profile.principalRange().length();
   const double shifted = Gk_Domain(domain.low(), domain.low() + period).principalParam(u);
-  return domain.isContained(shifted) && !domain.isContained(u) ? shifted : u;
+  if (domain.isContained(u) || !domain.isContained(shifted)) return u;
+  return profile.eval(shifted, nullptr).IsWithinTolerance(profile.eval(u, nullptr), Gk_Def::FuzzPos) ? shifted : u;
 }
 
 }  // namespace
@@ -116,8 +118,7 @@ KLOVPoint2D Gk_SpunSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const
   const double middle = domain.isFinite() ? domain.locate(0.5) : range.stick(0.0);
   const Orbit target(axis(), p);
   const auto startAt = [&](double u) { return KLOVPoint2D(u, Orbit(axis(), curve.eval(u, nullptr)).angleTo(target)); };
-  const klov::detail::ParameterLimits limits = klov::detail::principalLimits(*this, {middle, 0.0});
-  klov::detail::SurfaceSearch search(*this, p, limits);
+  klov::detail::SurfaceSearch search(*this, p, klov::detail::principalLimits(*this, {middle, 0.0}));
 
   // A profile in a plane with the axis needs only `p` turned into that plane, to one side of the axis or the other.
   const KLOVPoint3D outwards = Orbit(axis(), curve.eval(middle, nullptr)).radial.Normalize() * target.radial.Length();
@@ -132,7 +133,7 @@ KLOVPoint2D Gk_SpunSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const
   }
 
   const KLOVPoint2D uv = search.finish(frame);
-  return {limits[0].periodic ? shiftInto(domain, uv[0], range.length()) : uv[0], uv[1]};
+  return {shiftInto(domain, uv[0], curve), uv[1]};
 }
 
 Gk_Domain Gk_SpunSurface3::uPrincipalRange() const {

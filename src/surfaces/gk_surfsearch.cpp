@@ -2,35 +2,47 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <numeric>
+#include <queue>
 #include <vector>
 
 namespace klov::detail {
 
 namespace {
 
-/// A sample that is no farther from the target than its neighbours.
-struct Valley {
-  std::size_t sample;
-  double distance;
-  double floor;  ///< How near the surface may come between the neighbours.
+/// Ends the scan of a curve that is equally far from the target everywhere, such as a circle about it.
+constexpr std::size_t kSpareSplits = 512;
+
+/// A point of the scanned curve, seen from the target.
+struct Sample {
+  double t;
+  KLOVPoint3D offset;
 };
 
-/// Nearest first.
-std::vector<Valley> valleysOf(const std::vector<double>& distances) {
-  std::vector<Valley> valleys;
-  for (std::size_t i = 0; i < distances.size(); ++i) {
-    const double here = distances[i];
-    const double before = distances[i > 0 ? i - 1 : i];
-    const double after = distances[i + 1 < distances.size() ? i + 1 : i];
-    if (!(here <= before && here <= after)) continue;
-
-    // An end has only one slope to judge by, and that says nothing if the bottom lies halfway to its neighbour.
-    const bool isEnd = i == 0 || i + 1 == distances.size();
-    valleys.push_back({i, here, isEnd ? 0.0 : 2.0 * here - std::max(before, after)});
+/// A stretch of the scanned curve that is taken to stay within `slack` of its chord.
+struct Stretch {
+  Stretch(const Sample& from, const Sample& to, double slack) : from(from), to(to), slack(slack) {
+    const KLOVPoint3D chord = to.offset - from.offset;
+    const double foot = chord * chord > 0.0 ? -(from.offset * chord) / (chord * chord) : 0.0;
+    floor = (from.offset + chord * std::clamp(foot, 0.0, 1.0)).Length() - slack;
   }
-  std::stable_sort(valleys.begin(), valleys.end(),
-                   [](const Valley& a, const Valley& b) { return a.distance < b.distance; });
-  return valleys;
+
+  bool operator>(const Stretch& other) const { return floor > other.floor; }
+
+  Sample from;
+  Sample to;
+  double slack;
+  double floor;  ///< How near to the target it may come.
+};
+
+/// A short chord may hide a fold, so each is judged by its neighbours too.
+double firstSlack(const std::vector<Sample>& samples, std::size_t i) {
+  double longest = 0.0;
+  for (std::size_t k = std::max<std::size_t>(i, 1); k <= i + 2 && k < samples.size(); ++k) {
+    longest = std::max(longest, samples[k].offset.DistanceTo(samples[k - 1].offset));
+  }
+  return 0.5 * longest;
 }
 
 }  // namespace
@@ -40,20 +52,45 @@ void SurfaceSearch::descendFrom(const KLOVPoint2D& start) {
   Gk_Flat3 frame(kNewtonFrameSize);
   const KLOVPoint2D uv = descendToNearest(_surface, _target, &frame, start, _limits);
   const double distance = frame.location().DistanceTo(_target);
-  if (!(distance < _distance - _rounding)) return;
+  if (!isNearer(distance)) return;
   _best = uv;
   _distance = distance;
   _rounding = Gk_Def::FuzzReal *
               (_target.Length() + distance + (frame.uDeriv() * uv[0]).Length() + (frame.vDeriv() * uv[1]).Length());
 }
 
-void SurfaceSearch::scan(std::span<const double> samples, const StartAt& startAt) {
-  if (hasHit()) return;
-  std::vector<double> distances;
-  distances.reserve(samples.size());
-  for (const double t : samples) distances.push_back(_surface.eval(startAt(t)).DistanceTo(_target));
-  for (const Valley& valley : valleysOf(distances)) {
-    if (valley.floor < _distance - _rounding) descendFrom(startAt(samples[valley.sample]));
+void SurfaceSearch::scan(std::span<const double> parameters, const StartAt& startAt) {
+  if (hasHit() || parameters.empty()) return;
+  const auto sampleAt = [&](double t) { return Sample{t, _surface.eval(startAt(t)) - _target}; };
+  const auto descendIfNearer = [&](const Sample& sample) {
+    if (isNearer(sample.offset.Length())) descendFrom(startAt(sample.t));
+  };
+  std::priority_queue<Stretch, std::vector<Stretch>, std::greater<>> open;
+  const auto keepIfPromising = [&](const Stretch& stretch) {
+    if (isNearer(stretch.floor)) open.push(stretch);
+  };
+
+  std::vector<Sample> samples;
+  std::transform(parameters.begin(), parameters.end(), std::back_inserter(samples), sampleAt);
+  descendIfNearer(*std::min_element(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
+    return a.offset.SquaredLength() < b.offset.SquaredLength();
+  }));
+  for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+    keepIfPromising({samples[i], samples[i + 1], firstSlack(samples, i)});
+  }
+
+  for (std::size_t splits = 0; splits < samples.size() + kSpareSplits && !open.empty(); ++splits) {
+    const Stretch stretch = open.top();
+    open.pop();
+    if (hasHit() || !isNearer(stretch.floor)) return;
+    const Sample middle = sampleAt(std::midpoint(stretch.from.t, stretch.to.t));
+    descendIfNearer(middle);
+
+    // Halving quarters the slack of a smooth curve; the bulge shows where the curve is not that smooth.
+    const double bulge = middle.offset.DistanceTo((stretch.from.offset + stretch.to.offset) * 0.5);
+    const double slack = std::max(0.25 * stretch.slack, bulge);
+    keepIfPromising({stretch.from, middle, slack});
+    keepIfPromising({middle, stretch.to, slack});
   }
 }
 

@@ -24,16 +24,19 @@ class SurfaceSearch {
 
   void descendFrom(const KLOVPoint2D& start);
 
-  /// Descends into every valley of the distance along `samples` that may be deeper than the best point so far.
-  void scan(std::span<const double> samples, const StartAt& startAt);
+  /// Samples the curve that the starts trace on the surface at the increasing `parameters`, keeps halving the stretches
+  /// that may come nearer than the best point so far, and descends from every sample that does.
+  void scan(std::span<const double> parameters, const StartAt& startAt);
 
-  /// The same for evenly spaced samples; nothing if `range` is not proper.
+  /// The same for evenly spaced parameters; nothing if `range` is not proper.
   void scan(const Gk_Domain& range, const StartAt& startAt);
 
   /// `best()`, where a frame is filled as `invertNewton` fills it.
   KLOVPoint2D finish(Gk_Flat3* frame) const;
 
  private:
+  bool isNearer(double distance) const { return distance < _distance - _rounding; }
+
   const Gk_BaseSurface3& _surface;
   KLOVPoint3D _target;
   ParameterLimits _limits;
