@@ -48,7 +48,8 @@ void reparameterizePower(std::span<double> coeffs, int dim, double from, double 
 void shiftPowerEnd(std::span<double> coeffs, int dim, std::span<const double> shift);
 
 /// Transforms the first three coordinates, or as many as there are before the weight of a rational piece. Here `dim`
-/// is the size of one coefficient for a patch too, and the constant term comes first.
+/// is the size of one coefficient for a patch too, and the constant term comes first. A transform that is not finite is
+/// a failed check and changes nothing.
 void transformPower(std::span<double> coeffs, int dim, bool rational, const KLOVMorph3D& morph);
 
 /// ∫ y dx from 0 to `s`, where x and y are the first two coordinates; 0 if there are fewer.

@@ -16,6 +16,10 @@ namespace {
 constexpr int kMostSteps = 64;
 constexpr double kSmallestStep = 1e-14;
 
+// The cosine of the largest turn between two samples, about 25°, and how often their step is halved to keep to it.
+constexpr double kGentleTurn = 0.9;
+constexpr int kMostHalvings = 6;
+
 }  // namespace
 
 GLIB_Point derivativeAt(const GLIB_PP_Arc& arc, double s, int order) {
@@ -78,9 +82,22 @@ void NearestPointSearch::searchWhole(const GLIB_PP_Arc& arc) {
   offer(arc, left);
   for (long long i = 1; i <= count; ++i) {
     const Probe right = probe(arc, static_cast<double>(i) / static_cast<double>(count));
-    if (enclosesMinimum(left, right)) offer(arc, descend(arc, probe(arc, 0.5 * (left.s + right.s)), left.s, right.s));
+    searchBetween(arc, left, right, kMostHalvings);
     offer(arc, right);
     left = right;
+  }
+}
+
+void NearestPointSearch::searchBetween(const GLIB_PP_Arc& arc, const Probe& left, const Probe& right, int halvings) {
+  // The two sides of a hairpin have a minimum each, and a descent finds only one.
+  const bool turnsSharply = left.tangent * right.tangent < kGentleTurn * left.tangent.Length() * right.tangent.Length();
+  const double halfway = 0.5 * (left.s + right.s);
+  if (turnsSharply && halvings > 0) {
+    const Probe middle = probe(arc, halfway);
+    searchBetween(arc, left, middle, halvings - 1);
+    searchBetween(arc, middle, right, halvings - 1);
+  } else if (enclosesMinimum(left, right)) {
+    offer(arc, descend(arc, probe(arc, halfway), left.s, right.s));
   }
 }
 
@@ -92,7 +109,7 @@ double NearestPointSearch::result(GLIB_Point* foot) const {
 NearestPointSearch::Probe NearestPointSearch::probe(const GLIB_PP_Arc& arc, double s) const {
   const GLIB_Point offset = derivativeAt(arc, s, 0) - _target;
   const GLIB_Point tangent = derivativeAt(arc, s, 1);
-  return {s, offset.Length(), tangent.Length(), offset * tangent, tangent * tangent + offset * derivativeAt(arc, s, 2)};
+  return {s, offset.Length(), offset * tangent, tangent * tangent + offset * derivativeAt(arc, s, 2), tangent};
 }
 
 // Newton's method on the slope, with bisection where a step would climb or leave the bracket.
@@ -111,8 +128,8 @@ NearestPointSearch::Probe NearestPointSearch::descend(const GLIB_PP_Arc& arc, Pr
 
 bool NearestPointSearch::enclosesMinimum(const Probe& left, const Probe& right) const {
   // Where the arc stands still the sign of the slope is noise, so the distance may fall either way.
-  const bool fallsFromLeft = left.slope <= 0.0 || left.speed < _zero;
-  const bool fallsFromRight = right.slope >= 0.0 || right.speed < _zero;
+  const bool fallsFromLeft = left.slope <= 0.0 || left.tangent.Length() < _zero;
+  const bool fallsFromRight = right.slope >= 0.0 || right.tangent.Length() < _zero;
   return (fallsFromLeft && fallsFromRight) || (fallsFromLeft && left.distance <= right.distance) ||
          (fallsFromRight && right.distance <= left.distance);
 }

@@ -51,11 +51,13 @@ class NearestPointSearch {
  private:
   /// Half the squared distance has the derivatives `slope` and `bend` at `s`.
   struct Probe {
-    double s, distance, speed, slope, bend;
+    double s, distance, slope, bend;
+    GLIB_Point tangent;
   };
 
   Probe probe(const GLIB_PP_Arc& arc, double s) const;
   Probe descend(const GLIB_PP_Arc& arc, Probe from, double low, double high) const;
+  void searchBetween(const GLIB_PP_Arc& arc, const Probe& left, const Probe& right, int halvings);
   bool enclosesMinimum(const Probe& left, const Probe& right) const;
   void offer(const GLIB_PP_Arc& arc, const Probe& candidate);
 

@@ -39,6 +39,7 @@ class Tolerance {
   }
 
   static void set(double value) {
+    if (!check(!std::isnan(value))) return;
     if (isFirstThread()) {
       _ofFirstThread = value;
       _ofOtherThreads = value;

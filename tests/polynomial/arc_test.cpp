@@ -142,6 +142,16 @@ TEST(PowerArc, InversionFindsTheNearestPointFromAnyStart) {
   }
 }
 
+TEST(PowerArc, InversionTellsTheSidesOfAHairpinApart) {
+  // x = 1000 (s − 0.54)², y = s: the turn lies between two of the twelve samples.
+  const double x[] = {291.6, -1080, 1000};
+  const double y[] = {0, 1, 0};
+  const GLIB_PP_Arc hairpin(2, 0, 1, false, x, y, nullptr, nullptr);
+  for (const double t : {0.51, 0.53, 0.55, 0.57}) {
+    for (const double start : {0.0, 1.0}) EXPECT_NEAR(hairpin.Invert(hairpin.Eval(t), start, nullptr), t, 1e-9);
+  }
+}
+
 TEST(PowerArc, InversionKeepsToItsStartAmongEquals) {
   EXPECT_NEAR(parabola().InvertForValue(1, 0.75, 0.1), 0.25, 1e-12);
   EXPECT_NEAR(parabola().InvertForValue(1, 0.75, 0.9), 0.75, 1e-12);
@@ -216,6 +226,7 @@ TEST(PowerArc, ReportsBadDataAndGoesOn) {
   EXPECT_REPORTS(EXPECT_EQ(arc.GetBezCntrPts(20, kInfinity, 0), nullptr));
   EXPECT_REPORTS(EXPECT_EQ(arc.Invert(glibPoint({kNaN, 0}), nullptr), 10.0));
   EXPECT_REPORTS(EXPECT_FALSE(arc.SnapTo(small, nullptr)));
+  EXPECT_REPORTS(arc.apply(KLOVMorph3D(kNaN)));
   EXPECT_THAT(arc.coefficients(), ElementsAre(0, 0, 2, 4));
 
   arc.SetEndParam(10);

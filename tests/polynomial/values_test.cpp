@@ -35,7 +35,7 @@ TEST(PolynomialPoint, ComputesAndCopiesDeeplyInAnyDimension) {
   EXPECT_THAT((std::vector{box.uMin, box.uMax, box.vMin, box.vMax}), ElementsAre(0, 2, 1, 3));
 }
 
-TEST(PolynomialValues, ReportSizesThatDoNotFit) {
+TEST(PolynomialValues, ReportBadDataAndGoOn) {
   GLIB_Point flat = glibPoint({1, 2});
   const GLIB_Point deep = glibPoint({1, 2, 3});
   EXPECT_REPORTS(flat[2] = 7.0);
@@ -43,6 +43,8 @@ TEST(PolynomialValues, ReportSizesThatDoNotFit) {
   EXPECT_REPORTS(EXPECT_EQ(deep * flat, 0.0));
   EXPECT_REPORTS(EXPECT_EQ(GLIB_Point::VectorProduct(flat, deep), GLIB_Point(3)));
   EXPECT_THAT(flat.coords(), ElementsAre(1, 2));
+  EXPECT_REPORTS(GLIB_Shared::SetTol(kNaN));
+  EXPECT_EQ(GLIB_Shared::GetTol(), 0.001);
   EXPECT_REPORTS(EXPECT_EQ(GLIB_Point(-1).GetDim(), 0));
   EXPECT_REPORTS(EXPECT_TRUE(GLIB_Point_Array(-2, -2).data.empty()));
   EXPECT_REPORTS(EXPECT_TRUE(GLIB_Bez_CntrMat(INT_MAX, INT_MAX, 3, nullptr).pts.empty()));
