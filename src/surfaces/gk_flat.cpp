@@ -1,5 +1,7 @@
 #include "surfaces/gk_flat.h"
 
+#include <algorithm>
+
 #include "base/gk_def.h"
 
 using klov::detail::check;
@@ -18,8 +20,7 @@ Gk_Flat3::Gk_Flat3(const KLOVMatrixOfKLOVPoint3D& derivatives, const KLOVPoint3D
     : Gk_Flat3(derivatives.uSize()) {
   check(derivatives.vSize() == _size);
   fill([&](int i, int j) { return j < derivatives.vSize() ? derivatives.elem(i, j) : KLOVPoint3D(); });
-  _normal = normal;
-  _normalValid = true;
+  setNormal(normal);
 }
 
 Gk_Flat3::Gk_Flat3(const KLOVPoint3D& p, const KLOVPoint3D& su, const KLOVPoint3D& sv) : Gk_Flat3(2) {
@@ -28,8 +29,7 @@ Gk_Flat3::Gk_Flat3(const KLOVPoint3D& p, const KLOVPoint3D& su, const KLOVPoint3
 
 Gk_Flat3::Gk_Flat3(const KLOVPoint3D& p, const KLOVPoint3D& su, const KLOVPoint3D& sv, const KLOVPoint3D& normal)
     : Gk_Flat3(p, su, sv) {
-  _normal = normal;
-  _normalValid = true;
+  setNormal(normal);
 }
 
 KLOVPoint3D Gk_Flat3::normal() const {
@@ -40,8 +40,6 @@ KLOVPoint3D Gk_Flat3::normal() const {
   _normalValid = true;
   return _normal;
 }
-
-void Gk_Flat3::flipNormal() { _normal = -normal(); }
 
 void Gk_Flat3::apply(const Gk_BiLinMap& map) {
   if (!map.isForward()) flipNormal();

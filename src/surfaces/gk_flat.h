@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -71,7 +70,13 @@ class KLOV_GEOMETRY_API Gk_Flat3 {
   /// Su × Sv, made a unit vector unless it is at most `Gk_Def::FuzzReal` long; zero in a frame without tangents.
   /// Computed at the first call and then kept.
   KLOVPoint3D normal() const;
-  void flipNormal();
+  void flipNormal() { setNormal(-normal()); }
+
+  /// Takes the place of the computed normal until the next evaluation.
+  void setNormal(const KLOVPoint3D& normal) {
+    _normal = normal;
+    _normalValid = true;
+  }
 
   /// Re-expresses the derivatives in the parameters that `map` gives. A map that reverses the orientation flips the
   /// normal.

@@ -54,6 +54,14 @@ KLOVPoint2D Gk_Surface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   return _map.apply(uv);
 }
 
+KLOVPoint2D Gk_Surface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
+  // An offset's frames hold the derivatives of another surface, so only the offset itself knows how to descend.
+  if (GetGkSurfaceType3() != Gk_SurfaceType3::Offset) return Gk_BaseSurface3::invertNewton(p, frame, guess);
+  const KLOVPoint2D uv = _map.apply(_base->invertNewton(p, frame, _map.invert(guess)));
+  if (frame) eval(uv, frame);
+  return uv;
+}
+
 Gk_Domain Gk_Surface3::uPrincipalRange() const { return principalSpan().uDomain(); }
 
 Gk_Domain Gk_Surface3::vPrincipalRange() const { return principalSpan().vDomain(); }

@@ -53,9 +53,10 @@ class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
   Gk_SurfaceType3::Enum GetGkSurfaceType3() const override;
   bool isAnalytic() const override;
 
-  /// The frame's normal follows the sense after `eval`, but not after `invert`.
+  /// The frame's normal follows the sense after `eval` and `invertNewton`, but not after `invert`.
   KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const override;
   KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
+  KLOVPoint2D invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const override;
 
   Gk_Domain uPrincipalRange() const override;
   Gk_Domain vPrincipalRange() const override;

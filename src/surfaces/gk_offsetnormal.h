@@ -1,0 +1,25 @@
+#pragma once
+
+#include "surfaces/gk_basesurf.h"
+
+// What an offset needs to know about the normal of its reference.
+
+namespace klov::detail {
+
+/// Whether the frame's tangents span a plane, judged without regard to the size of the model.
+bool hasNormal(const Gk_Flat3& frame);
+
+/// From `uv`, a step as long as the surface's parameters make natural, into the part of the surface that is meant. It
+/// tells from which side to approach a pole. Allocates nothing.
+KLOVPoint2D stepInside(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv);
+
+/// The unit normal at `uv`, whose frame is given; at a pole, that from just inside. Zero if there is none there either.
+KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, const Gk_Flat3& frame);
+
+/// Whether the normal of the mirrored surface is opposite to the mirror image of its normal.
+bool mirrorFlipsNormal(const Gk_BaseSurface3& surface);
+
+/// The point, both tangents and the twist of the surface `distance` along the normal, as a frame of size 2.
+Gk_Flat3 offsetDerivatives(const Gk_BaseSurface3& surface, double distance, const KLOVPoint2D& uv);
+
+}  // namespace klov::detail
