@@ -17,9 +17,13 @@ void KLOVGkSurfCallBack::capture(const Def& def, Kind kind, bool forward) {
   _forward = forward == _forward;
 }
 
-void KLOVGkSurfCallBack::doCallback(const KLOVConstRadiusRBBlendDefFromFillet& def, bool forward) { capture(def, ConstRadiusRBBlendFromFillet, forward); }
+void KLOVGkSurfCallBack::doCallback(const KLOVConstRadiusRBBlendDefFromFillet& def, bool forward) {
+  capture(def, ConstRadiusRBBlendFromFillet, forward);
+}
 
-void KLOVGkSurfCallBack::doCallback(const KLOVConstRadiusRBBlendDef& def, bool forward) { capture(def, ConstRadiusRBBlend, forward); }
+void KLOVGkSurfCallBack::doCallback(const KLOVConstRadiusRBBlendDef& def, bool forward) {
+  capture(def, ConstRadiusRBBlend, forward);
+}
 
 void KLOVGkSurfCallBack::doCallback(const Gk_OffsetSurface3Def& def, bool forward) { capture(def, Offset, forward); }
 
@@ -29,7 +33,9 @@ void KLOVGkSurfCallBack::doCallback(const Gk_SpunSurface3Def& def, bool forward)
 
 void KLOVGkSurfCallBack::doCallback(const Gk_Torus3Def& def, bool forward) { capture(def, Torus, forward); }
 
-void KLOVGkSurfCallBack::doCallback(const Gk_Cone3Def& def, bool forward) { capture(def, def.isCylinder() ? Cylinder : Cone, forward); }
+void KLOVGkSurfCallBack::doCallback(const Gk_Cone3Def& def, bool forward) {
+  capture(def, def.isCylinder() ? Cylinder : Cone, forward);
+}
 
 void KLOVGkSurfCallBack::doCallback(const Gk_Ellipsoid3Def& def, bool forward) { capture(def, Ellipsoid, forward); }
 

@@ -147,7 +147,10 @@ KLOVResult Gk_BSSurface3::GetBoundingBox(const Gk_Span&, KLOVBox3D& box) const {
   return klov::detail::boxOfControlPoints(*this, box);
 }
 
-void Gk_BSSurface3::apply(const KLOVMorph3D& transform) { Gk_BSSurface3Def::apply(transform); }
+void Gk_BSSurface3::apply(const KLOVMorph3D& transform) {
+  Detach();
+  Gk_BSSurface3Def::apply(transform);
+}
 
 void Gk_BSSurface3::traverse(Gk_SurfaceCallback3* callback) const {
   if (callback) callback->doCallback(*this, true);
@@ -159,6 +162,7 @@ bool Gk_BSSurface3::snapToPoint(const KLOVPoint3D& p, const KLOVPoint2D& uv) {
   if (!check(isWellFormed() && p.IsFinite() && uv.IsFinite())) return false;
   const KLOVPoint2D at(uPrincipalRange().principalParam(uv[0]), vPrincipalRange().principalParam(uv[1]));
   const KLOVWeightPoint3D current = KLOVBSplineNetDef3D::eval(at);
+  Detach();
   adjustError(at, KLOVWeightPoint3D(p, current.GetWeight(), true) - current);
   return true;
 }

@@ -19,7 +19,8 @@ class KLOV_GEOMETRY_API Gk_BSSurface3Def : public KLOVBSplineNetDef3D {
   bool isDefined() const { return vSize() != 0; }
 };
 
-/// A rational B-spline surface. It shares the arrays of the definition that it is made from; `clone` does not.
+/// A rational B-spline surface. It shares the arrays of the definition that it is made from until it is changed
+/// itself, so a change to one surface reaches neither that definition nor another surface.
 class KLOV_GEOMETRY_API Gk_BSSurface3 : public Gk_BaseSurface3, public Gk_BSSurface3Def {
  public:
   Gk_BSSurface3() = default;

@@ -26,8 +26,8 @@ class KLOV_GEOMETRY_API Gk_OffsetSurface3Def {
 
   double offset() const { return _offset; }
 
-  /// Transforms the reference for all its holders and scales the distance. Where a mirror turns the reference's normal
-  /// round, the distance changes sign, so that the offset is the mirror image of what it was.
+  /// Transforms the reference for all its holders and scales the distance. Where that turns the reference's normal
+  /// round, as a mirror may, the distance changes sign, so that the offset is the image of what it was.
   void apply(const KLOVMorph3D& morph);
 
   /// A definition alone has no box: it empties `box` and succeeds.

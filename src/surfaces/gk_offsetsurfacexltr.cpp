@@ -150,7 +150,8 @@ void Gk_OffsetSurfaceXltr::doCallback(const Gk_Cone3Def& def, bool forward) {
   const double growth = def.halfCosine() * d + slope * shift;
   const double height = def.halfSine() * d - def.halfCosine() * def.inclineScale() * shift;
   const auto grown = [growth](const KLOVPoint3D& axis) { return axis + axis.Normalize() * growth; };
-  const KLOVEllipseDef3D moved(base.center() + base.normal() * height, grown(base.majorAxis()), grown(base.minorAxis()));
+  const KLOVEllipseDef3D moved(base.center() + base.normal() * height, grown(base.majorAxis()),
+                               grown(base.minorAxis()));
   apply({Gk_LinMap(1.0, shift), Gk_LinMap(), false}, true);
   setResult(new Gk_Cone3(moved, def.halfCosine(), def.halfSine(), def.inclineScale(), false), forward);
 }
@@ -214,7 +215,8 @@ KLOVBSplineNetDef3D Gk_OffsetSurfaceXltr::interpolateOffsetNet(KLOVDynamicArray<
   problem.fixTangents(true);
   problem.fixTangents(false);
   const KLOVBSplineNetDef3D net = problem.bsplineNet();
-  return {net.uKnots(), net.vKnots(), net.controlNet(), KLOVPolynetUtil::isUPlgnClosed(net.controlNet(), Gk_Def::FuzzPos),
+  return {net.uKnots(), net.vKnots(), net.controlNet(),
+          KLOVPolynetUtil::isUPlgnClosed(net.controlNet(), Gk_Def::FuzzPos),
           KLOVPolynetUtil::isVPlgnClosed(net.controlNet(), Gk_Def::FuzzPos)};
 }
 

@@ -11,19 +11,29 @@
 
 // A surface made from a definition shares that definition's arrays, curves and faces; its clone does not.
 
-void Gk_SurfaceXltr::doCallback(const Gk_OffsetSurface3Def& def, bool forward) { setResult(Gk_OffsetSurface3(def).clone(), forward); }
+void Gk_SurfaceXltr::doCallback(const Gk_OffsetSurface3Def& def, bool forward) {
+  setResult(Gk_OffsetSurface3(def).clone(), forward);
+}
 
-void Gk_SurfaceXltr::doCallback(const Gk_SweptSurface3Def& def, bool forward) { setResult(Gk_SweptSurface3(def).clone(), forward); }
+void Gk_SurfaceXltr::doCallback(const Gk_SweptSurface3Def& def, bool forward) {
+  setResult(Gk_SweptSurface3(def).clone(), forward);
+}
 
-void Gk_SurfaceXltr::doCallback(const Gk_SpunSurface3Def& def, bool forward) { setResult(Gk_SpunSurface3(def).clone(), forward); }
+void Gk_SurfaceXltr::doCallback(const Gk_SpunSurface3Def& def, bool forward) {
+  setResult(Gk_SpunSurface3(def).clone(), forward);
+}
 
 void Gk_SurfaceXltr::doCallback(const Gk_Torus3Def& def, bool forward) { setResult(Gk_Torus3(def).clone(), forward); }
 
 void Gk_SurfaceXltr::doCallback(const Gk_Cone3Def& def, bool forward) { setResult(Gk_Cone3(def).clone(), forward); }
 
-void Gk_SurfaceXltr::doCallback(const Gk_Ellipsoid3Def& def, bool forward) { setResult(Gk_Ellipsoid3(def).clone(), forward); }
+void Gk_SurfaceXltr::doCallback(const Gk_Ellipsoid3Def& def, bool forward) {
+  setResult(Gk_Ellipsoid3(def).clone(), forward);
+}
 
-void Gk_SurfaceXltr::doCallback(const Gk_BSSurface3Def& def, bool forward) { setResult(Gk_BSSurface3(def).clone(), forward); }
+void Gk_SurfaceXltr::doCallback(const Gk_BSSurface3Def& def, bool forward) {
+  setResult(Gk_BSSurface3(def).clone(), forward);
+}
 
 void Gk_SurfaceXltr::doCallback(const Gk_Plane3Def& def, bool forward) { setResult(Gk_Plane3(def).clone(), forward); }
 

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "ProtectedInterfaces/gk_cntlprxmty.h"
+#include "support/matchers.h"
+#include "support/models.h"
+#include "support/reports.h"
+#include "support/surfaces.h"
+#include "surfaces/gk_bssurface.h"
+
+namespace {
+
+using namespace klov::test;
+
+/// The bilinear patch over the unit square with the corners S(0, 0), S(0, 1), S(1, 0) and S(1, 1).
+Gk_BSSurface3 patch(const KLOVPoint3D& a, const KLOVPoint3D& b, const KLOVPoint3D& c, const KLOVPoint3D& d) {
+  KLOVPolynetWeightPoint3D net(2, 2);
+  net[0][0] = {a, 1, true};
+  net[0][1] = {b, 1, true};
+  net[1][0] = {c, 1, true};
+  net[1][1] = {d, 1, true};
+  const Gk_Partition knots = partitionOf(1, {{0, 1}, {1, 1}});
+  return {knots, knots, net, false, false};
+}
+
+TEST(BSplineSurface, MatchesTheReferenceAndInvertsEveryPointOfTheRealModels) {
+  SKIP_WITHOUT_MODELS();
+  Random random;
+  for (const ModelSurface& model : models().surfaces) {
+    SCOPED_TRACE(&model - models().surfaces.data());
+    const Gk_BSSurface3 surface(model.def);
+    Gk_Flat3 frame(2);
+    for (const ModelSurface::Reference& reference : model.references) {
+      EXPECT_THAT(surface.eval(reference.uv, &frame), IsNear(reference.point, 1e-10));
+      EXPECT_THAT(frame.uDeriv(), IsNear(reference.du, 1e-8));
+      EXPECT_THAT(frame.vDeriv(), IsNear(reference.dv, 1e-8));
+    }
+    std::vector<KLOVPoint2D> places = gridOver(surface.span(), 9);
+    for (int i = 0; i < 40; ++i) {
+      places.emplace_back(random.in(surface.span().uDomain()), random.in(surface.span().vDomain()));
+    }
+    for (const KLOVPoint2D& uv : places) EXPECT_LE(distanceTo(surface, surface.eval(uv)), 1e-6) << uv;
+  }
+}
+
+TEST(BSplineSurface, InvertsPointsOnItAndComesAsNearToOthersAsADenseSearch) {
+  Random random;
+  for (const double size : {1e-3, 1e4}) {
+    for (const auto& [name, net] : sampleNets()) {
+      SCOPED_TRACE(name);
+      Gk_BSSurface3 surface(net);
+      surface.apply(KLOVMorph3D(size));
+      for (const KLOVPoint2D& uv : sampleParameters(net)) {
+        EXPECT_LE(distanceTo(surface, surface.eval(uv)), 1e-9 * size) << uv;
+      }
+      std::vector<KLOVPoint3D> dense;
+      for (const KLOVPoint2D& uv : gridOver(net.span(), 40)) dense.push_back(surface.eval(uv));
+      for (int i = 0; i < 10; ++i) {
+        const KLOVPoint3D p = dense[157 * i] + random.point(2 * size);
+        double nearest = kInfinity;
+        for (const KLOVPoint3D& q : dense) nearest = std::min(nearest, q.DistanceTo(p));
+        const KLOVPoint2D uv = surface.invert(p);
+        EXPECT_THAT(net.span().stick(uv), IsNear(uv, 0.0));
+        EXPECT_LE(surface.eval(uv).DistanceTo(p), nearest * (1 + 1e-9));
+      }
+    }
+  }
+}
+
+TEST(BSplineSurface, FindsTheNearestPointOfAnObliqueEdge) {
+  const Gk_BSSurface3 sheared = patch({0, 0, 0}, {3, 1, 0}, {4, 0, 0}, {7, 1, 0});
+  EXPECT_THAT(sheared.invert({1, -0.5, 2}), IsNear(KLOVPoint2D(0.25, 0), 1e-14));
+}
+
+TEST(BSplineSurface, ListsEachCollapsedEdgeAndInvertsBesideIt) {
+  const KLOVPoint3D tip(1, 2, 3);
+  const KLOVPoint3D a(0, 0, 0);
+  const KLOVPoint3D b(2, 0, 0);
+  for (const Gk_BSSurface3& surface :
+       {patch(tip, tip, a, b), patch(a, b, tip, tip), patch(tip, a, tip, b), patch(a, tip, b, tip)}) {
+    const KLOVDynamicArray<Gk_SurfacePole> poles = surface.getPoles();
+    ASSERT_EQ(poles.Count(), 1);
+    EXPECT_THAT(poles[0].getPoint(), IsNear(tip, 0.0));
+    for (const KLOVPoint2D& uv : gridOver({{1e-5, 1 - 1e-5}, Gk_Domain(1e-5, 1 - 1e-5)}, 5)) {
+      EXPECT_EQ(poles[0].isElement(uv, {1e-4, 1e-4}), surface.eval(uv).DistanceTo(tip) < 1e-3);
+      EXPECT_LE(distanceTo(surface, surface.eval(uv)), 1e-12);
+    }
+  }
+}
+
+TEST(BSplineSurface, IsPulledThroughAPointWithoutMovingItsDefinition) {
+  const KLOVBSplineNetDef3D net = makeNet({3, 6, Ends::Periodic}, {2, 3, Ends::Clamped}, true);
+  const std::string before = dumpOf(net);
+  Gk_BSSurface3 surface(net);
+  const KLOVPoint2D uv = (net.span().low() + net.span().high()) * 0.5;
+  EXPECT_TRUE(surface.snapToPoint({1, 2, 3}, uv + KLOVPoint2D(surface.uPrincipalRange().length(), 0)));
+  EXPECT_THAT(surface.eval(uv), IsNear(KLOVPoint3D(1, 2, 3), 1e-13));
+  EXPECT_TRUE(dumpOf(net) == before);
+}
+
+TEST(BSplineSurface, RecordsItsWholeSpanAndWhetherItIsRational) {
+  for (const bool rational : {true, false}) {
+    const Gk_BSSurface3 surface(makeNet({3, 2, Ends::Clamped}, {2, 3, Ends::Clamped}, rational));
+    Gk_SurfApproxInfoHandle record;
+    EXPECT_TRUE(dumpOf(surface.bspline({}, nullptr, &record)) == dumpOf(surface));
+    EXPECT_TRUE(record->getOriginalSpan().IsSameAs(surface.span(), 0.0));
+    EXPECT_EQ(record->getForm(), rational ? Gk_ApproxInfo::Rational : Gk_ApproxInfo::NonRational);
+  }
+}
+
+TEST(BSplineSurface, ReportsAnEmptyNetAndAPointThatIsNoNumber) {
+  const Gk_BSSurface3 empty;
+  Gk_Flat3 frame(2);
+  KLOVBox3D box;
+  EXPECT_FALSE(empty.isDefined());
+  EXPECT_REPORTS(empty.eval({}, &frame));
+  EXPECT_REPORTS(empty.invert({}, &frame));
+  EXPECT_EQ(empty.GetBoundingBox({}, box), KLOVResult::Failure);
+  EXPECT_REPORTS(patch({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}).invert({kNaN, 0, 0}));
+}
+
+TEST(ControlNetProximity, StartsAtTheExactParametersOfAFlatPatch) {
+  const Gk_BSSurface3 flat = patch({0, 0, 0}, {0, 2, 0}, {4, 0, 0}, {4, 2, 0});
+  for (const KLOVPoint2D& uv : gridOver(flat.span(), 5)) {
+    const Gk_CntlPrxmty<> proximity(flat, flat.eval(uv) + KLOVPoint3D(0, 0, 1));
+    EXPECT_THAT(proximity.startParameter(), IsNear(uv, 1e-15));
+    EXPECT_DOUBLE_EQ(proximity.findLocation().distance, 1.0);
+  }
+}
+
+}  // namespace

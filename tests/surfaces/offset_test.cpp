@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "curves/KLOVEllipse.h"
+#include "curves/KLOVLine.h"
+#include "support/matchers.h"
+#include "support/reports.h"
+#include "support/surfaces.h"
+#include "surfaces/gk_boundedsurface.h"
+#include "surfaces/gk_bssurface.h"
+#include "surfaces/gk_cone.h"
+#include "surfaces/gk_ellipsoid.h"
+#include "surfaces/gk_nurbssphere.h"
+#include "surfaces/gk_offsetsurfacexltr.h"
+#include "surfaces/gk_spunsurface.h"
+#include "surfaces/gk_torus.h"
+
+namespace {
+
+using namespace klov::test;
+using Surface = Gk_BaseSurface3Handle;
+
+constexpr double kPi = Gk_Def::KLOVPI;
+
+Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh) { return {{uLow, uHigh}, Gk_Domain(vLow, vHigh)}; }
+KLOVEllipseDef3D circle(double radius) { return {{0, 0, 0}, {radius, 0, 0}, {0, radius, 0}}; }
+Surface ellipsoid(double x, double z) { return new Gk_Ellipsoid3({0, 0, 0}, {x, 0, 0}, {0, x, 0}, {0, 0, z}); }
+Surface cone(double radius) { return new Gk_Cone3(circle(radius), 0.8, 0.6, 1, false); }
+Surface cylinder(double radius) { return new Gk_Cone3(circle(radius), 1, 0, 1, true); }
+
+Surface spun(const KLOVBaseCurve3DHandle& profile, const Gk_Domain& domain) {
+  return new Gk_SpunSurface3(Gk_SpunSurface3Def(profile, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, domain));
+}
+
+double flatteningError(const Gk_OffsetSurface3& offset, const Gk_Span& span) {
+  const Surface flat = offset.flatten(span, nullptr, nullptr);
+  double worst = 0.0;
+  for (const KLOVPoint2D& uv : gridOver(span, 14)) {
+    const double error = flat->eval(uv).DistanceTo(offset.eval(uv));
+    if (!(error <= worst)) worst = error;
+  }
+  return worst;
+}
+
+TEST(Offset, LiesAlongTheNormalOfItsFaceAndFlattensInThatFacesParameters) {
+  for (const SurfaceCase& c : sampleSurfaces()) {
+    const bool hasNoGoodNet = c.name.starts_with("ellip") || c.name.starts_with("periodic") || !c.hasDefinition();
+    if (hasNoGoodNet) continue;
+    SCOPED_TRACE(c.name);
+    const Gk_OffsetSurface3 offset(c.surface, 0.05 * c.size);
+    const KLOVPoint2D uv = (c.span.low() + c.span.high()) * 0.5;
+    Gk_Flat3 reference(2);
+    Gk_Flat3 frame(2);
+    c.surface->eval(uv, &reference);
+    EXPECT_LE(offset.eval(uv, &frame).DistanceTo(reference.location() + reference.normal() * offset.offset()),
+              1e-14 * c.size);
+    EXPECT_THAT(frame.uDeriv(), IsNear(reference.uDeriv(), 0.0));
+
+    const Surface flat = offset.flatten(c.span, nullptr, nullptr);
+    flat->eval(uv, &frame);
+    EXPECT_GT(frame.normal() * reference.normal(), 0.99);
+    EXPECT_LE(flatteningError(offset, c.span), (flat->isAnalytic() ? 1e-13 : 1e-2) * c.size);
+  }
+}
+
+TEST(Offset, FlattensExactlyWhereARadiusPassesThroughZero) {
+  const struct {
+    const char* name;
+    Surface base;
+    double distance;
+    Gk_Span span;
+  } cases[] = {
+      {"cone that loses its base", cone(1), -2, spanOf(2, 5, 0, 6)},
+      {"cone whose base becomes the apex", cone(0.8), -1, spanOf(1, 5, 0, 6)},
+      {"cone that goes through its axis", cone(1), -5, spanOf(0, 1, 0, 6)},
+      {"far nappe", cone(1), 0.5, spanOf(-9, -4, 0, 6)},
+      {"cylinder that goes through its axis", cylinder(1), -3, spanOf(0, 1, 0, 6)},
+      {"sphere that goes through its centre", ellipsoid(1, 1), -3, spanOf(0, 6, -1, 1)},
+      {"huge sphere, round but for rounding", ellipsoid(1e6, 1e6 + 1e-9), 1, spanOf(0, 6, -1, 1)},
+      {"outer part of a torus", new Gk_Torus3(Gk_Torus3Def(circle(2), 3, true)), 0.5, spanOf(0, 6, -2, 2)},
+      {"inner part of an outer torus", new Gk_Torus3(Gk_Torus3Def(circle(2), 3, true)), 0.5, spanOf(0, 6, 2.5, 3.5)},
+  };
+  for (const auto& c : cases) EXPECT_LE(flatteningError({c.base, c.distance}, c.span), 1e-9) << c.name;
+
+  const Surface rebased = Gk_OffsetSurface3(cone(1), -2).flatten(cases[0].span, nullptr, nullptr);
+  EXPECT_TRUE(cases[0].span.uDomain().isContained(dynamic_cast<Gk_Surface3&>(*rebased).getMap().apply({})[0]));
+}
+
+TEST(Offset, TakesTheNormalAtAPoleFromJustInside) {
+  const Gk_Span globe = spanOf(0, 2 * kPi, -kPi / 2, kPi / 2);
+  const Gk_Domain meridian(-kPi / 2, kPi / 2);
+  for (const double r : {1e-3, 1.0, 1e4}) {
+    const Surface net = new Gk_BSSurface3(ellipsoid(r, r)->bspline(globe));
+    const struct {
+      Surface base;
+      Gk_Span span;
+      double outward;
+    } spheres[] = {{ellipsoid(r, r), globe, 1},
+                   {net, ellipsoid(r, r)->bspline(globe).span(), 1},
+                   {spun(new KLOVEllipse3D({0, 0, 0}, {r, 0, 0}, {0, 0, r}), meridian), {meridian, {0, 2 * kPi}}, -1}};
+    for (const auto& sphere : spheres) {
+      const Gk_OffsetSurface3 offset(sphere.base, 0.5 * r * sphere.outward);
+      for (int corner = 0; corner < 4; ++corner) {
+        const KLOVPoint2D uv = sphere.span.corner(corner);
+        EXPECT_THAT(offset.eval(uv) / r, IsNear(sphere.base->eval(uv) * (1.5 / r), 1e-7));
+      }
+      EXPECT_LE(flatteningError(offset, sphere.span), 1e-3 * r);
+    }
+  }
+  EXPECT_THAT(Gk_OffsetSurface3(cone(3), 1).eval({-5, 0}), IsNear(KLOVPoint3D(0.8, 0, 4.6), 1e-7));
+}
+
+TEST(Offset, SamplesItsOwnTangentsOverTheAskedSpan) {
+  const Gk_Span span = spanOf(-3, 7, 0, 2 * kPi);
+  const Surface tube = spun(new KLOVLine3D({10, 0, 0}, {0, 0, -1}), {});
+  // Bounds on the reference must not put kinks into the net.
+  const Gk_OffsetSurface3 offset(new Gk_BoundedSurface3(tube, spanOf(-1, 1, 1, 2)), -5);
+  const KLOVBSplineNetDef3D net = offset.bspline(span);
+  EXPECT_EQ(std::pair(net.uSize(), net.vSize()), std::pair(6, 42));
+  EXPECT_EQ(std::pair(net.isUPeriodic(), net.isVPeriodic()), std::pair(false, true));
+  EXPECT_EQ(breaksOf(net.uKnots()), (Breaks{{-3, 3}, {2, 2}, {7, 3}}));
+  for (const KLOVPoint2D& uv : sampleParameters(net)) {
+    const KLOVPoint3D p = net.eval(uv).GetCoords();
+    EXPECT_NEAR(std::hypot(p[0], p[1]), 5.0, 4e-4);
+  }
+}
+
+TEST(Offset, SamplesItsOwnTwists) {
+  const Gk_OffsetSurface3 offset(ellipsoid(3, 1), 0.7);
+  Gk_OffsetSurfaceXltr translator(spanOf(0.3, 1, 0.4, 1), 0.0, {}, &offset);
+  translator.doDefaultCallback(nullptr);
+  Gk_Flat3 frame(3);
+  translator.getResult()->eval({0.3, 0.4}, &frame);
+  const double h = 1e-4;
+  const auto at = [&](double i, double j) { return offset.eval({0.3 + i * h, 0.4 + j * h}); };
+  EXPECT_THAT(frame.derivative(1, 1), IsNear((at(1, 1) - at(1, -1) - at(-1, 1) + at(-1, -1)) / (4 * h * h), 1e-6));
+}
+
+TEST(Offset, ReportsWhatItCannotFlattenExactly) {
+  const Surface opaque = new Gk_StreoGraphicSphere({0, 0, 0}, 1, {0, 0, 1});
+  const struct {
+    Surface base;
+    int line;
+    bool flattens;
+  } cases[] = {{ellipsoid(2, 1), 286, true},
+               {new Gk_Cone3({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 1, 0, 1, true), 301, true},
+               {new Gk_OffsetSurface3(opaque, 1), 375, false}};
+  for (const auto& c : cases) {
+    const ReportLog log;
+    EXPECT_EQ(Gk_OffsetSurface3(c.base, 1).bspline(spanOf(0, 1, 0, 1)).uSize() != 0, c.flattens);
+    ASSERT_FALSE(log.entries().empty());
+    EXPECT_EQ(log.entries().back().source, "gk_offsetsurface");
+    EXPECT_EQ(log.entries().back().line, c.line);
+  }
+}
+
+TEST(Offset, WithoutAReferenceReportsAndAnswersNeutrally) {
+  Gk_OffsetSurface3 offset;
+  const Gk_Span span = spanOf(0, 1, 0, 1);
+  KLOVBox3D box;
+  EXPECT_REPORTS(EXPECT_THAT(offset.eval(offset.invert({1, 2, 3})), IsNear(KLOVPoint3D(), 0.0)));
+  EXPECT_REPORTS(EXPECT_EQ(offset.bspline(span).uSize(), 0));
+  EXPECT_REPORTS(EXPECT_EQ(offset.GetBoundingBox(span, box), KLOVResult::Failure));
+  EXPECT_REPORTS(EXPECT_FALSE(offset.clone().IsValid()));
+  EXPECT_REPORTS(offset.apply(KLOVMorph3D(2.0)));
+}
+
+TEST(Offset, DumpsOnlyAsADefinition) {
+  const Gk_OffsetSurface3 offset(Gk_OffsetSurface3Def(cylinder(1), 2), 0.5);
+  EXPECT_EQ(dumpOf(offset), "");
+  EXPECT_EQ(dumpOf<Gk_OffsetSurface3Def>(offset), "Offset Surface\n  Base Surface: \n  Offset Distance: 2.5\n");
+}
+
+}  // namespace
