@@ -68,7 +68,9 @@ namespace {
 /// A domain without length has no net, but a slightly longer one has.
 Gk_Domain withLength(const Gk_Domain& domain) {
   if (!domain.isFinite() || !domain.isDegenerate()) return domain;
-  const double margin = 10.0 * std::max(domain.tolerance(), Gk_Def::FuzzKnot * std::max(1.0, std::abs(domain.low())));
+  // Wide enough to stay a range after the small scale of a profile's parameter map.
+  constexpr double kLeastMargin = 1e-4;
+  const double margin = std::max({kLeastMargin, domain.tolerance(), Gk_Def::FuzzKnot * std::abs(domain.low())});
   return {domain.low() - margin, domain.high() + margin};
 }
 

@@ -95,11 +95,11 @@ Gk_SurfaceType3::Enum Gk_BSSurface3::GetGkSurfaceType3() const { return Gk_Surfa
 bool Gk_BSSurface3::isDefined() const { return Gk_BSSurface3Def::isDefined(); }
 
 KLOVPoint3D Gk_BSSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
+  if (frame) frame->reset();
   if (!frame || frame->size() == 0) return KLOVBSplineNetDef3D::eval(uv).GetCoords();
 
   klov::detail::SmallBuffer<KLOVWeightPoint3D, 36> homogeneous(static_cast<std::size_t>(frame->size()) * frame->size());
   evalDeriv(uv, frame->size() - 1, homogeneous.elements());
-  frame->reset();
   frame->extractDeriv(homogeneous.elements());
   return frame->location();
 }

@@ -84,7 +84,8 @@ TEST(Face, TurnsTheNormalByItsMapAndOnlyInEvalByItsSense) {
     EXPECT_EQ(frame.normal()[2], forward ? -1 : 1);
     EXPECT_THAT(face->invert({1, 2, 5}, &frame), IsNear(KLOVPoint2D(-1, -2), 0.0));
     EXPECT_EQ(frame.normal()[2], -1);
-    EXPECT_REPORTS(EXPECT_THAT(dumpOf(*face), testing::StartsWith(forward ? "#Forward :true\nPlane" : "#Forward :false")));
+    EXPECT_REPORTS(
+        EXPECT_THAT(dumpOf(*face), testing::StartsWith(forward ? "#Forward :true\nPlane" : "#Forward :false")));
   }
 }
 
@@ -121,9 +122,9 @@ TEST(Visitors, GatherTheMapsAndSensesOfNestedFaces) {
 
 TEST(Visitors, TellEveryKind) {
   using Type = Gk_SurfaceType3;
-  const std::map<Type::Enum, int> kinds{{Type::Plane, 14},   {Type::Cylinder, 15}, {Type::Cone, 16},
+  const std::map<Type::Enum, int> kinds{{Type::Plane, 14},     {Type::Cylinder, 15}, {Type::Cone, 16},
                                         {Type::Ellipsoid, 17}, {Type::Torus, 18},    {Type::BSpline, 19},
-                                        {Type::Swept, 20},   {Type::Spun, 21},     {Type::Offset, 22}};
+                                        {Type::Swept, 20},     {Type::Spun, 21},     {Type::Offset, 22}};
   for (const SurfaceCase& c : bareSurfaces(1.0)) {
     if (!c.hasDefinition()) continue;
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bspline/interpolation/gk_nurbsconic.h"
+#include "curves/KLOVBSCurve.h"
 #include "support/matchers.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
@@ -10,7 +11,6 @@
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
 #include "surfaces/gk_sweptsurface.h"
-#include "curves/KLOVBSCurve.h"
 
 namespace {
 
@@ -42,8 +42,12 @@ TEST(BoundedSurface, ShiftsByWholePeriodsBeforeItClamps) {
   const struct {
     Gk_Domain bounds;
     double angle, expected;
-  } cases[] = {{{0, 2 * kPi}, 1.5 * kPi, 1.5 * kPi}, {{20, 22}, 21 - 6 * kPi, 21}, {{-9, -8}, -8.5, -8.5},
-               {{3, 5}, 5.2, 5},                     {{3, 5}, 2.8, 3},             {{0, 1}, -0.1, 0}};
+  } cases[] = {{{0, 2 * kPi}, 1.5 * kPi, 1.5 * kPi},
+               {{20, 22}, 21 - 6 * kPi, 21},
+               {{-9, -8}, -8.5, -8.5},
+               {{3, 5}, 5.2, 5},
+               {{3, 5}, 2.8, 3},
+               {{0, 1}, -0.1, 0}};
   for (const auto& [bounds, angle, expected] : cases) {
     const Gk_BoundedSurface3 bounded(cylinder(), {{0, 1}, bounds});
     const KLOVPoint3D p = cylinder()->eval({4, angle});
