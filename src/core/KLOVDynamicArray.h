@@ -18,7 +18,7 @@
 /// of them goes. `Copy()` gives an independent array. Any number of threads may read, copy and release holders of one
 /// array while none edits it. Growth invalidates references and iterators.
 template <class T>
-class KLOVDynamicArray : public KLOVArrayFreeCallback {
+class KLOVDynamicArray final : public KLOVArrayFreeCallback {
  public:
   using value_type = T;
   using iterator = T*;
