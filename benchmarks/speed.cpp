@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "bspline/editing/KLOVBSpline.h"
+#include "curves/KLOVBSCurve.h"
+#include "curves/KLOVCurve.h"
 #include "jobs.h"
 #include "support/models.h"
 #include "support/samples.h"
@@ -18,7 +20,9 @@ constexpr int kVisits = 16;
 struct CurveVisit {
   std::shared_ptr<yardstick::Curve> plain;
   std::shared_ptr<KLOVBSplineDef3D> def;
-  double t;
+  KLOVCurve3DHandle curve;
+  double t = 0.0;
+  KLOVPoint3D point = {};
 };
 
 struct SurfaceVisit {
@@ -28,9 +32,11 @@ struct SurfaceVisit {
 };
 
 void addVisits(std::vector<CurveVisit>& visits, const KLOVBSplineDef3D& def, int count, Random& random) {
-  CurveVisit visit{std::make_shared<yardstick::Curve>(def), std::make_shared<KLOVBSplineDef3D>(def), 0.0};
+  CurveVisit visit{std::make_shared<yardstick::Curve>(def), std::make_shared<KLOVBSplineDef3D>(def),
+                   KLOVCurve3D::Create(new KLOVBSCurve3D(def), nullptr)};
   for (int i = 0; i < count; ++i) {
     visit.t = random.in(def.domain());
+    visit.point = visit.curve->eval(visit.t, nullptr);
     visits.push_back(visit);
   }
 }
@@ -56,7 +62,7 @@ std::vector<Visit> visitsOf(const Real& real, const Generated& generated) {
 
 void addCurveJobs() {
   const auto plainPoint = [](const CurveVisit& at) { return at.plain->eval(at.t); };
-  const auto point = [](const CurveVisit& at) { return at.def->eval(at.t).GetCoords(); };
+  const auto point = [](const CurveVisit& at) { return at.curve->eval(at.t, nullptr); };
   const auto visits = visitsOf<CurveVisit>(models().curves, sampleCurves());
   const std::string yardstick = "yardstick: curve point";
   addJob({yardstick}, visits, plainPoint);
@@ -68,6 +74,10 @@ void addCurveJobs() {
   addJob({"Copy() and raise the degree by one", yardstick, 40.0}, visits, [](const CurveVisit& at) {
     return KLOVBSpline3D(at.def->knots().Copy(), at.def->controlPoints().Copy(), at.def->isPeriodic()).degreeElevate(1);
   });
+  addJob({"curve point with two derivatives", yardstick, 2.2}, visits,
+         [record = KLOVCurveDerivatives3D(3)](const CurveVisit& at) mutable { return at.curve->eval(at.t, &record); });
+  addJob({"inversion of a point on a curve", yardstick, 40.0}, visits,
+         [](const CurveVisit& at) { return at.curve->invert(at.point, nullptr); });
 
   Random random;
   std::vector<CurveVisit> onLongCurve;

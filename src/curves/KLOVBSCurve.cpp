@@ -37,12 +37,17 @@ template <int N>
 CurveJet<N> jetAt(const BSplineCurveDef<N>& def, double t) {
   const SpanBasis basis(def.knots(), principalParam(def, t), 2);
   const WeightPointOf<N>* points = def.controlPoints().begin() + basis.first();
-  const auto homogeneous = [&](int k) {
-    return k <= basis.order() ? blend(points, basis.row(k), basis.count()) : WeightPointOf<N>(0.0);
-  };
-  const WeightPointOf<N> h0 = homogeneous(0);
-  const WeightPointOf<N> h1 = homogeneous(1);
-  const WeightPointOf<N> h2 = homogeneous(2);
+  const WeightPointOf<N> h0 = blend(points, basis.row(0), basis.count());
+
+  // The derivatives of the basis add up to zero, so offsets from one control point may stand for the points. Short
+  // spans far from the origin would otherwise lose most of their digits.
+  WeightPointOf<N> h1(0.0);
+  WeightPointOf<N> h2(0.0);
+  for (int i = 1; i < basis.count(); ++i) {
+    const WeightPointOf<N> offset = points[i] - points[0];
+    h1 += offset * basis.row(1)[i];
+    if (basis.order() >= 2) h2 += offset * basis.row(2)[i];
+  }
 
   const double reciprocal = 1.0 / h0.GetWeight();
   const PointOf<N> point = h0.GetCoords();
@@ -88,15 +93,17 @@ Foot<N> nearestFoot(const BSplineCurveDef<N>& def, const PointOf<N>& target) {
   Foot<N> best = search.descend(std::isfinite(guess) ? guess : whole.domain.low(), whole);
   if (search.hasLanded(best)) return best;
 
-  const double firstFoot = best.t;
-  const int end = def.knots().end();
-  for (int span = def.knots().begin(); span < end && !search.hasLanded(best); ++span) {
-    if (leastDistance(def, span, target) < best.distance) {
-      search.improve(best, spanRange(def.knots(), span), 2 * def.degree() + 3);
-    }
+  const Gk_Partition& knots = def.knots();
+  const int samples = 2 * def.degree() + 3;
+  const int end = knots.end();
+  for (int span = knots.begin(); span < end && !search.hasLanded(best); ++span) {
+    if (leastDistance(def, span, target) < best.distance) search.improve(best, spanRange(knots, span), samples);
   }
+  const int span = knots.findSpan(principalParam(def, best.t));
+  search.zoomIn(best, whole, (knots.brk(span + 1) - knots.brk(span)) / (samples - 1));
+
   // The nearest point may lie in the sliver that a span's range leaves out.
-  return best.t == firstFoot ? best : search.descend(best.t, whole);
+  return search.descend(best.t, whole);
 }
 
 /// `adjustError` for a periodic definition, in which a control point moves together with its repetitions.
@@ -142,11 +149,11 @@ PointOf<N> BSCurve<N>::eval(double t, Derivatives* derivatives) const {
   }
 
   const std::span<Point> entries = derivatives->entries();
-  if (count == 3) {
+  if (count <= 3) {
     const CurveJet<N> jet = jetAt(_def, t);
     entries[0] = jet.point;
     entries[1] = jet.first;
-    entries[2] = jet.second;
+    if (count == 3) entries[2] = jet.second;
   } else {
     SmallBuffer<WeightPointOf<N>, 16> homogeneous(count);
     _def.evalDeriv(principalParam(_def, t), homogeneous.elements());
@@ -238,7 +245,8 @@ void BSCurve<N>::dump(KLOVStreamFormatter& out) const {
 
 template <int N>
 void BSCurve<N>::subset(const Gk_Domain& domain) {
-  _def = BSCurveDefOf<N>(SplitUtil<BSplineOf<N>>(BSplineOf<N>(_def)).subset(domain));
+  const BSplineOf<N> piece = SplitUtil<BSplineOf<N>>(BSplineOf<N>(_def)).subset(domain);
+  if (checkUsable(piece)) _def = BSCurveDefOf<N>(piece);
 }
 
 template <int N>

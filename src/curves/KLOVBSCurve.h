@@ -56,7 +56,8 @@ class BSCurve : public BaseCurveOf<N> {
 
   void dump(KLOVStreamFormatter& out) const override;
 
-  /// Cuts the curve back to `domain`, which lies inside its own.
+  /// Cuts the curve back to `domain`, which lies inside its own. Where nothing would be left, a check fails and the
+  /// curve stays.
   void subset(const Gk_Domain& domain);
 
   /// An independent copy of all knots, whatever the domain.

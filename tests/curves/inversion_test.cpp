@@ -1,0 +1,153 @@
+#include "curve_fixtures.h"
+#include "support/models.h"
+
+using namespace klov::test;
+using namespace klov::detail;
+
+namespace {
+
+/// Expects `invert` to do as well as the best of `samples`, and to leave the evaluation there in its record.
+template <int N>
+double expectNearest(const BaseCurveOf<N>& curve, const PointOf<N>& target, const std::vector<PointOf<N>>& samples) {
+  double nearest = kInfinity;
+  for (const PointOf<N>& sample : samples) nearest = std::min(nearest, sample.DistanceTo(target));
+  CurveDerivativesOf<N> record(3);
+  const double t = curve.invert(target, &record);
+  EXPECT_LE(curve.eval(t, nullptr).DistanceTo(target), nearest * (1 + 1e-9)) << "for " << target << " at " << t;
+  EXPECT_THAT(record.location(), IsNear(curve.eval(t, nullptr), 1e-9));
+  return t;
+}
+
+template <class Curve>
+auto densePoints(const Curve& curve) {
+  constexpr int kCount = 2000;
+  std::vector<decltype(curve.eval(0.0, nullptr))> points;
+  for (int i = 0; i <= kCount; ++i)
+    points.push_back(curve.eval(curve.principalRange().locate(1.0 * i / kCount), nullptr));
+  return points;
+}
+
+void expectOwnPointsInvert(const KLOVBSplineDef3D& def, double tolerance) {
+  const KLOVBSCurve3D curve(def);
+  std::vector<double> parameters = sampleParameters(def);
+  for (int i = def.knots().begin(); i < def.knots().end(); ++i) parameters.push_back(def.knots().brk(i));
+  for (const double fraction : {1e-7, 1e-3, 1 - 1e-3, 1 - 1e-7}) parameters.push_back(def.domain().locate(fraction));
+  for (const double t : parameters) {
+    const KLOVPoint3D point = curve.eval(t, nullptr);
+    const double found = curve.invert(point, nullptr);
+    ASSERT_EQ(found, def.domain().stick(found));
+    ASSERT_LE(curve.eval(found, nullptr).DistanceTo(point), tolerance) << t << " came back as " << found;
+  }
+}
+
+TEST(Inversion, FindsTheNearestPointOfABSpline) {
+  Random random;
+  for (const auto& [name, def] : sampleCurves()) {
+    SCOPED_TRACE(name);
+    const KLOVBSCurve3D curve(def);
+    const KLOVBSCurve2D flat(flatten(def));
+    const auto samples = densePoints(curve);
+    const auto flatSamples = densePoints(flat);
+    for (int i = 0; i < 40; ++i) {
+      const KLOVPoint3D target = curve.eval(random.in(def.domain()), nullptr) + random.point(i % 2 ? 0.5 : 20);
+      EXPECT_TRUE(def.domain().isContained(expectNearest<3>(curve, target, samples)));
+      EXPECT_TRUE(def.domain().isContained(expectNearest<2>(flat, {target[0], target[1]}, flatSamples)));
+    }
+  }
+}
+
+TEST(Inversion, FindsTheNearestPointOfAnEllipse) {
+  const KLOVEllipse3D flat({}, {1, 0, 0}, {0, 0.1, 0});
+  EXPECT_NEAR(flat.eval(flat.invert({2, 1, 0}, nullptr), nullptr).DistanceTo({2, 1, 0}), 1.41, 0.005);
+
+  // Flat, needle, upright, round, skewed with equal axes, and collapsed.
+  const KLOVPoint3D minors[] = {{0, 0.1, 0}, {0, 1e-3, 0}, {0, 3, 0}, {0, 1, 0}, {0.6, 0.8, 0}, {}};
+  Random random;
+  for (const KLOVPoint3D& minor : minors) {
+    SCOPED_TRACE(minor);
+    const KLOVEllipse3D ellipse({}, {1, 0, 0}, minor);
+    const auto samples = densePoints(ellipse);
+    for (const double x : {0.0, 0.5, 0.98, -2.0}) expectNearest<3>(ellipse, {x, 0, 1}, samples);
+    for (int i = 0; i < 200; ++i) EXPECT_LE(std::abs(expectNearest<3>(ellipse, random.point(1.5), samples)), kPi);
+  }
+}
+
+TEST(Inversion, ReturnsPointsOfTheCurveAtAnyScale) {
+  const Gk_Domain domains[] = {{0, 1e-6}, {-3, 4}, {1e5, 1e5 + 1}, {0, 1e9}};
+  for (const auto& [name, shape] : sampleCurves()) {
+    for (const Gk_Domain& domain : domains) {
+      for (const double size : {1e-7, 1.0, 1e6}) {
+        SCOPED_TRACE(testing::Message() << name << " over " << domain << " times " << size);
+        KLOVBSplineDef3D def = shape.Copy();
+        def.reparametrize(domain);
+        def.Transform(KLOVMorph3D(size), false);
+        expectOwnPointsInvert(def, 1e-7 * size);
+      }
+    }
+  }
+}
+
+TEST(Inversion, CopesWithVanishingDerivatives) {
+  for (const std::vector<double>& xs : {std::vector<double>{0, 0, 1, 1}, {0, 0, 0, 1}, {0, 2, -1, 1}, {5, 5, 5, 5}}) {
+    const KLOVBSplineDef3D def = curveAlongX(3, {0, 0, 0, 1, 1, 1}, xs);
+    expectOwnPointsInvert(def, 1e-9);
+  }
+  const KLOVBSCurve3D resting(curveAlongX(3, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1}));
+  for (const double start : {0.0, 1.0}) EXPECT_NEAR(resting.invertNewton({0.5, 1, 0}, nullptr, start), 0.5, 1e-9);
+  EXPECT_EQ(resting.invert({-1, 1, 0}, nullptr), 0.0);
+  EXPECT_EQ(resting.invert({2, 1, 0}, nullptr), 1.0);
+}
+
+TEST(Inversion, FindsAFoldBetweenTwoSamples) {
+  // (u³ − 0.0012u, 0.0001u) with u = t − 0.44 runs backwards for 4% of its span.
+  const auto blossom = [](double a, double b, double c) {
+    const double mean = (a + b + c) / 3;
+    return KLOVWeightPoint2D({a * b * c - 0.0012 * mean, 0.0001 * mean}, 1, true);
+  };
+  constexpr double kLow = -0.44, kHigh = 0.56;
+  const KLOVDynamicArray<KLOVWeightPoint2D> points{blossom(kLow, kLow, kLow), blossom(kLow, kLow, kHigh),
+                                                   blossom(kLow, kHigh, kHigh), blossom(kHigh, kHigh, kHigh)};
+  const KLOVBSCurve2D curve(KLOVBSplineDef2D(partitionOf(3, {{0, 3}, {1, 3}}), points, false));
+  for (int i = 0; i <= 100; ++i) {
+    const KLOVPoint2D point = curve.eval(0.39 + 0.001 * i, nullptr);
+    EXPECT_LE(curve.eval(curve.invert(point, nullptr), nullptr).DistanceTo(point), 1e-7) << i;
+  }
+}
+
+TEST(Inversion, ReturnsEveryPointOfTheRealModels) {
+  SKIP_WITHOUT_MODELS();
+  for (const ModelCurve& model : models().curves) expectOwnPointsInvert(model.def, 1e-6);
+}
+
+TEST(Inversion, NewtonStaysLocalAndInsideAnOpenDomain) {
+  const Parabola3D parabola;
+  KLOVCurveDerivatives3D record(2);
+  EXPECT_NEAR(parabola.invertNewton({0, 1, 0}, &record, -0.2), -std::sqrt(0.5), 1e-11);
+  ASSERT_EQ(record.size(), 3);
+  EXPECT_THAT(record[1], IsNear(KLOVPoint3D(1, -std::sqrt(2.0), 0), 1e-11));
+  EXPECT_EQ(parabola.invert({3, 9, 0}, nullptr), 1.0);
+  EXPECT_EQ(Parabola<2>().invert({-3, 9}, nullptr), -1.0);
+
+  const KLOVEllipse3D ellipse(tiltedEllipse());
+  EXPECT_NEAR(ellipse.invertNewton(ellipse.eval(0.3, nullptr), nullptr, 6.2), 0.3 + 2 * kPi, 1e-11);
+
+  const KLOVBSCurve3D loop(makeCurve({3, 6, Ends::Periodic}, true));
+  const Gk_Domain period = loop.getDomain();
+  const KLOVPoint3D pastSeam = loop.eval(period.locate(0.01), nullptr);
+  EXPECT_NEAR(loop.invertNewton(pastSeam, nullptr, period.locate(0.99)), period.locate(1.01), 1e-10);
+}
+
+TEST(Inversion, SurvivesBadData) {
+  expectCheck("KLOVBSCurve3D", 0, [] { EXPECT_EQ(KLOVBSCurve3D().invert({}, nullptr), -1.0); });
+  expectCheck("KLOVBSCurve2D", 0, [] { EXPECT_EQ(KLOVBSCurve2D().invert({}, nullptr), -1.0); });
+
+  const ReportLog ignored;
+  for (const double bad : {kNaN, kInfinity, 1e308, 0.0}) {
+    KLOVBSplineDef3D def = wavyCurve();
+    EXPECT_TRUE(def.domain().isContained(KLOVBSCurve3D(def).invert({bad, 1, 1}, nullptr))) << bad;
+    def.controlPoint(2) = KLOVWeightPoint3D(bad);
+    EXPECT_TRUE(def.domain().isContained(KLOVBSCurve3D(def).invert({1, 1, 1}, nullptr))) << bad;
+  }
+}
+
+}  // namespace

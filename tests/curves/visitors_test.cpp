@@ -1,0 +1,87 @@
+#include "curve_fixtures.h"
+#include "curves/KLOVCurveDefCallback.h"
+#include "curves/KLOVIntersectionCurveDef.h"
+#include "curves/KLOVLengthApproximator.h"
+#include "curves/KLOVSPCurveDef.h"
+
+using namespace klov::test;
+
+namespace {
+
+template <class Def>
+class Carrier : public Parabola3D {
+  void traverse(KLOVCurveCallback3D* callback) const override { callback->doCallback(Def()); }
+};
+
+TEST(CurveVisitors, SeeTheDefinitionAndTheMapOfASharedCurve) {
+  const std::pair<KLOVBaseCurve3DHandle, int> cases[] = {{new Parabola3D(), 0},
+                                                         {new KLOVLine3D({}, {1, 0, 0}), 1},
+                                                         {new KLOVEllipse3D(tiltedEllipse()), 2},
+                                                         {new KLOVBSCurve3D(wavyCurve()), 4},
+                                                         {new Carrier<KLOVIntersectionCurveDef3D>(), 5},
+                                                         {new Carrier<KLOVSPCurveDef3D>(), 6}};
+  for (const auto& [base, code] : cases) {
+    SCOPED_TRACE(code);
+    const KLOVCurve3DHandle curve = share(base, {-2, 1});
+    KLOVCurveTypeCallback3D kind;
+    curve->traverse(&kind);
+    EXPECT_EQ(kind.getType(), code);
+    EXPECT_EQ(kind.getMap().apply(3), -5);
+
+    KLOVCurveDefCallback3D collector;
+    curve->traverse(&collector);
+    EXPECT_EQ(collector.GetLineDef() != nullptr, code == 1);
+    EXPECT_EQ(collector.GetEllipseDef() != nullptr, code == 2);
+    EXPECT_EQ(collector.GetBSplineDef() != nullptr, code == 4);
+    EXPECT_EQ(collector.GetIntersectionCurveDef() != nullptr, code == 5);
+    EXPECT_EQ(collector.GetSPCurveDef() != nullptr, code == 6);
+
+    const bool isOwn = code == 1 || code == 2 || code == 4;
+    EXPECT_EQ(base->KLOVBaseCurve3D::clone().IsValid(), isOwn);
+    EXPECT_EQ(curve->GetKLOVCurveType(), isOwn ? code : 0);
+    if (isOwn) curve->traverse(nullptr);
+    KLOVCurveCallback3D plain;
+    EXPECT_REPORTS(curve->traverse(&plain));
+  }
+}
+
+TEST(CurveVisitors, InThePlaneFallBackOnTheBSplineForm) {
+  /// Its B-spline reaches one further than it is asked to.
+  class Stranger : public KLOVLine2D {
+    void traverse(KLOVCurveCallback2D* callback) const override { callback->doDefaultCallback(this); }
+    KLOVBSplineDef2D bspline(const Gk_Domain& domain, double tolerance, double* error) const override {
+      return KLOVLine2D::bspline({domain.low(), domain.high() + 1}, tolerance, error);
+    }
+  };
+  struct Visitor : KLOVCurveCallback2D {
+    using KLOVCurveCallback2D::doCallback;
+    using KLOVCurveCallback2D::KLOVCurveCallback2D;
+    void doCallback(const KLOVBSCurveDef2D& def) override { shown = def.domain(); }
+    Gk_Domain shown;
+  };
+  const KLOVCurve2DHandle curve = KLOVCurve2D::Create(new Stranger(), {2, 1});
+  Visitor visitor({3, 7}, 1e-3, {});
+  curve->traverse(&visitor);
+  EXPECT_THAT(visitor.shown, IsDomain(1, 4));
+  EXPECT_THAT(visitor.getDomain(), IsDomain(3, 9));
+
+  KLOVCurveDefCallback2D collector;
+  curve->traverse(&collector);
+  EXPECT_EQ(collector.GetBSplineDef(), nullptr);
+
+  const KLOVBaseCurve2DHandle known[] = {new KLOVLine2D({1, 0}, {0, 2}), new KLOVBSCurve2D(flatten(wavyCurve()))};
+  for (const KLOVBaseCurve2DHandle& base : known) EXPECT_EQ(dumpOf(*base->KLOVBaseCurve2D::clone()), dumpOf(*base));
+}
+
+TEST(CurveVisitors, MeasureCirclesOnly) {
+  const auto lengthOf = [](const KLOVBaseCurve3D& curve) {
+    KLOVLengthApproximator approximator({1, 1 + kPi});
+    curve.traverse(&approximator);
+    return approximator.length();
+  };
+  EXPECT_DOUBLE_EQ(lengthOf(KLOVEllipse3D({}, {2, 0, 0}, {0, 2, 0})), 2 * kPi);
+  EXPECT_EQ(lengthOf(KLOVEllipse3D(tiltedEllipse())), 0.0);
+  expectCheck("KLOVCurveCallback3D", 0, [&] { EXPECT_EQ(lengthOf(KLOVLine3D()), 0.0); });
+}
+
+}  // namespace
