@@ -1,6 +1,6 @@
 #include "curves/KLOVBaseCurve.h"
 
-#include <optional>
+#include <array>
 
 #include "curves/KLOVFootSearch.h"
 
@@ -19,9 +19,8 @@ SearchRange searchRangeOf(const Curve& curve) {
 template <int N>
 double descendOn(const BaseCurveOf<N>& curve, const PointOf<N>& point, CurveDerivativesOf<N>* derivatives,
                  double start) {
-  std::optional<CurveDerivativesOf<N>> own;
-  CurveDerivativesOf<N>& record = derivatives ? *derivatives : own.emplace(3);
-  record.ensureSize(3);
+  std::array<PointOf<N>, 3> storage;
+  CurveDerivativesOf<N> record{std::span<PointOf<N>>(storage)};
   const auto jetAt = [&](double t) {
     curve.eval(t, &record);
     return CurveJet<N>{record[0], record[1], record[2]};

@@ -20,7 +20,7 @@ class CurveDefCollector : public CurveCallbackOf<N> {
   CurveDefCollector(const CurveDefCollector&) = delete;
   CurveDefCollector& operator=(const CurveDefCollector&) = delete;
 
-  void doCallback(const BSCurveDefOf<N>& def) override { keep(_bspline, def.getData()); }
+  void doCallback(const BSCurveDefOf<N>& def) override { _bspline = std::make_unique<KeptBSpline>(def); }
   void doCallback(const EllipseDefOf<N>& def) override { keep(_ellipse, def); }
   void doCallback(const LineDefOf<N>& def) override { keep(_line, def); }
 
@@ -39,7 +39,12 @@ class CurveDefCollector : public CurveCallbackOf<N> {
   }
 
  private:
-  std::unique_ptr<BSplineDefOf<N>> _bspline;
+  /// Definitions have no virtual destructor, so only a final one is safe to delete.
+  struct KeptBSpline final : BSplineDefOf<N> {
+    explicit KeptBSpline(const BSplineDefOf<N>& def) : BSplineDefOf<N>(def) {}
+  };
+
+  std::unique_ptr<KeptBSpline> _bspline;
   std::unique_ptr<LineDefOf<N>> _line;
   std::unique_ptr<EllipseDefOf<N>> _ellipse;
 };
