@@ -1,0 +1,378 @@
+#include <functional>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+#include "base/gk_exception.h"
+#include "curves/KLOVLine.h"
+#include "polynomial/glib_crv_2dto3d.h"
+#include "support/matchers.h"
+#include "support/reports.h"
+#include "surfaces/gk_bssurface.h"
+
+namespace klov::test {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+/// Notes what it is shown, and then lifts it.
+struct Recorder : KLOVSnapper3D {
+  bool snapPoint(KLOVPoint3D* point) override {
+    seen.push_back(*point);
+    controller = getCntl();
+    (*point)[2] += lift;
+    return true;
+  }
+
+  double lift = 0.0;
+  std::vector<KLOVPoint3D> seen;
+  KLOVSnapController3D* controller = nullptr;
+};
+
+KLOVBSplineDef2D curveOf(int degree, const Breaks& breaks, const std::vector<KLOVPoint2D>& points) {
+  KLOVPolygonWeight2D polygon;
+  for (const KLOVPoint2D& point : points) polygon.add(KLOVWeightPoint2D(point, 1.0, true));
+  return {partitionOf(degree, breaks), polygon, false};
+}
+
+/// With its corners at the parameters 2, 3, 4, …
+KLOVBSplineDef2D polyline(const std::vector<KLOVPoint2D>& points) {
+  Breaks breaks;
+  for (std::size_t i = 0; i < points.size(); ++i) breaks.emplace_back(2.0 + static_cast<double>(i), 1);
+  return curveOf(1, breaks, points);
+}
+
+/// The surface (u, v, z), as a bilinear net.
+KLOVBSplineNetDef3D sheet(double z = 0.0) {
+  return Gk_Plane3({0, 0, z}, {1, 0, 0}, {0, 1, 0}).bspline({{0, 1}, {0, 1}}, nullptr, nullptr);
+}
+
+const Gk_Plane3 kPlane({1, 2, 3}, {2, 0, 1}, {1, 3, 0});
+const Gk_Cone3 kCylinder(KLOVEllipseDef3D({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), 1.0, 0.0, 1.0, true);
+const Gk_Ellipsoid3 kSphere({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+
+Gk_SpunSurface3 spunCylinder() {
+  return {KLOVBaseCurve3DHandle(new KLOVLine3D({1, 0, 0}, {0, 0, 1})), {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+}
+
+KLOVBSplineDef3D defOf(const KLOVCurve3DHandle& curve) {
+  return curve ? curve->bspline(curve->getDomain(), 0.0, nullptr) : KLOVBSplineDef3D();
+}
+
+std::vector<KLOVPoint3D> pointsAtBreaks(const KLOVCurve3DHandle& curve) {
+  const KLOVBSplineDef3D def = defOf(curve);
+  std::vector<KLOVPoint3D> points;
+  for (const Gk_BreakPt& b : def.knots().breaks()) points.push_back(curve->eval(b.value, nullptr));
+  return points;
+}
+
+void expectPoints(const std::vector<KLOVPoint3D>& actual, const std::vector<KLOVPoint3D>& expected, double tolerance) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_THAT(actual[i], IsNear(expected[i], tolerance)) << i;
+}
+
+std::vector<KLOVPoint3D> imageOf(const KLOVBSplineDef2D& curve, const Gk_BaseSurface3& surface, int perSpan) {
+  const Gk_Partition& knots = curve.knots();
+  std::vector<KLOVPoint3D> points;
+  for (int i = knots.begin(); i < knots.end(); ++i) {
+    for (int k = points.empty() ? 0 : 1; k <= perSpan; ++k) {
+      const double t = knots.brk(i) + (knots.brk(i + 1) - knots.brk(i)) * k / perSpan;
+      points.push_back(surface.eval(curve.eval(t).GetCoords()));
+    }
+  }
+  return points;
+}
+
+/// A sample curve shrunk to fit well into `span`.
+KLOVBSplineDef2D fitted(const KLOVBSplineDef3D& sample, const Gk_Span& span) {
+  KLOVBSplineDef2D curve = flatten(sample).Copy();
+  double size = 0.0;
+  for (const KLOVWeightPoint2D& point : curve.controlPoints()) size = std::max(size, point.GetCoords().Length());
+  const KLOVPoint2D centre = (span.corner(0) + span.corner(2)) / 2.0;
+  const KLOVPoint2D half = span.corner(2) - centre;
+  for (KLOVWeightPoint2D& point : curve.controlPoints()) {
+    const KLOVPoint2D unit = point.GetCoords() / size;
+    point = KLOVWeightPoint2D(centre + KLOVPoint2D(unit[0] * half[0], unit[1] * half[1]), point.GetWeight(), true);
+  }
+  return curve;
+}
+
+struct Construction {
+  const char* name;
+  std::function<KLOVCurve3DHandle(const KLOVBSplineDef2D&, KLOVSnapper3D&, double, Gk_Domain*)> run;
+  bool replacesController;
+};
+
+template <class Surface>
+auto on(const Surface& surface) {
+  return [surface](const KLOVBSplineDef2D& curve, auto&&... rest) { return ConstructCurve(curve, surface, rest...); };
+}
+
+std::vector<Construction> constructions() {
+  const auto between = [](const KLOVBSplineDef2D& curve, auto&&... rest) {
+    return ConstructCurve(curve, sheet(), curve, sheet(1.0), rest...);
+  };
+  return {{"cone", on(kCylinder), false}, {"ellipsoid", on(kSphere), false}, {"spun", on(spunCylinder()), false},
+          {"net", on(sheet()), true},     {"plane", on(kPlane), true},       {"two nets", between, true}};
+}
+
+TEST(ConstructCurve, PassesThroughTheSnappedSamplesOfTheDomain) {
+  const auto expectOn = [](const auto& surface, const KLOVBSplineDef2D& curve, int perSpan) {
+    Recorder snapper;
+    snapper.lift = 0.25;
+    Gk_Domain domain;
+    const std::string before = dumpOf(curve);
+    const KLOVCurve3DHandle result = ConstructCurve(curve, surface, snapper, 0.0, &domain);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(KLOVCurve3D::Get(result->GetPersistentIdentifier()), result.get());
+    EXPECT_THAT(domain, IsDomain(curve.domain().low(), curve.domain().high()));
+    EXPECT_THAT(result->getDomain(), IsDomain(domain.low(), domain.high()));
+    EXPECT_EQ(dumpOf(curve), before);
+    const KLOVBSplineDef3D cubic = defOf(result);
+    EXPECT_EQ(cubic.degree(), 3);
+    for (const KLOVWeightPoint3D& point : cubic.controlPoints()) ASSERT_EQ(point.GetWeight(), 1.0);
+
+    std::vector<KLOVPoint3D> samples = imageOf(curve, surface, perSpan);
+    expectPoints(snapper.seen, samples, 1e-12);
+    for (KLOVPoint3D& sample : samples) sample[2] += snapper.lift;
+    expectPoints(pointsAtBreaks(result), samples, 1e-10);
+  };
+  const Gk_BSSurface3 flat(sheet());
+  const Gk_BSSurface3 wavy(makeNet({3, 3, Ends::Unclamped}, {2, 4, Ends::Periodic}, true));
+  for (const auto& [name, sample] : sampleCurves()) {
+    SCOPED_TRACE(name);
+    const KLOVBSplineDef2D curve = fitted(sample, {{0, 1}, {0, 1}});
+    const int degree = curve.degree();
+    expectOn(kCylinder, curve, degree == 1 ? 9 : 10);
+    expectOn(kSphere, curve, degree == 1 ? 9 : 10);
+    expectOn(spunCylinder(), curve, degree == 1 ? 9 : 10);
+    expectOn(flat, curve, std::min(2 * degree, 10));
+    expectOn(wavy, fitted(sample, wavy.span()), std::min(5 * degree, 10));
+  }
+}
+
+TEST(ConstructCurve, FollowsEveryTurnOfAThread) {
+  const struct {
+    const char* name;
+    KLOVBSplineDef2D curve;
+    std::size_t samples;
+  } cases[] = {
+      {"one turn", polyline({{0, 0}, {1, 2 * kPi}}), 10},
+      {"nine turns", polyline({{0, 0}, {1, 18 * kPi}}), 73},
+      {"nine turns back", polyline({{0, 0}, {1, -18 * kPi}}), 73},
+      {"one long span", polyline({{0, 0}, {0.1, 1}, {1, 1 + 18 * kPi}}), 82},
+  };
+  for (const auto& [name, curve, samples] : cases) {
+    SCOPED_TRACE(name);
+    Recorder snapper;
+    const KLOVCurve3DHandle onCone = ConstructCurve(curve, kCylinder, snapper, 0.0, nullptr);
+    EXPECT_EQ(snapper.seen.size(), samples);
+    const KLOVCurve3DHandle onSpun = ConstructCurve(curve, spunCylinder(), snapper, 0.0, nullptr);
+
+    KLOVBSplineDef2D swapped = curve.Copy();
+    for (KLOVWeightPoint2D& point : swapped.controlPoints())
+      point = {{point.GetCoords()[1], point.GetCoords()[0]}, 1.0, true};
+    const KLOVCurve3DHandle onSphere = ConstructCurve(swapped, kSphere, snapper, 0.0, nullptr);
+    EXPECT_EQ(snapper.seen.size(), 3 * samples);
+
+    for (const double t : sampleParameters(defOf(onCone))) {
+      for (const KLOVPoint3D& p : {onCone->eval(t, nullptr), onSpun->eval(t, nullptr)}) {
+        EXPECT_NEAR(std::hypot(p[0], p[1]), 1.0, 0.02);
+      }
+      EXPECT_NEAR(onSphere->eval(t, nullptr).Length(), 1.0, 0.02);
+    }
+  }
+}
+
+TEST(ConstructCurve, AddsSamplesOnlyBeyondOneTurnAndWithinReason) {
+  Recorder snapper;
+  ConstructCurve(curveOf(2, {{0, 2}, {1, 2}}, {{0, 0}, {0, 0}, {1, 2 * kPi}}), kCylinder, snapper, 0.0, nullptr);
+  EXPECT_EQ(snapper.seen.size(), 11u);
+
+  // Five turns out and back, at an uneven pace. The height of a sample is its parameter.
+  const KLOVBSplineDef2D swing = curveOf(2, {{0, 2}, {1, 2}}, {{0, 0}, {0.5, 20 * kPi}, {1, 0}});
+  const auto angleOf = [&](const KLOVPoint3D& sample) { return swing.eval(std::abs(sample[2])).GetCoords()[1]; };
+  snapper.seen.clear();
+  ASSERT_TRUE(ConstructCurve(swing, kCylinder, snapper, 0.0, nullptr));
+  for (std::size_t i = 1; i < snapper.seen.size(); ++i) {
+    EXPECT_LE(std::abs(angleOf(snapper.seen[i]) - angleOf(snapper.seen[i - 1])), kPi / 4);
+  }
+
+  EXPECT_REPORTS(EXPECT_FALSE(ConstructCurve(polyline({{0, 0}, {1, 1e12}}), kCylinder, snapper, 0.0, nullptr)));
+}
+
+TEST(ConstructCurve, TellsAFigureEightFromAPoint) {
+  const KLOVBSplineDef2D eight = polyline({{0, 0}, {1, 1}, {1, -1}, {0, 0}, {-1, 1}, {-1, -1}, {0, 0}});
+  Recorder snapper;
+  for (const Construction& construct : constructions()) {
+    EXPECT_TRUE(construct.run(eight, snapper, 0.0, nullptr)) << construct.name;
+  }
+
+  Gk_Domain domain(1, 2);
+  EXPECT_FALSE(ConstructCurve(polyline({{0, kPi / 2}, {3, kPi / 2}}), kSphere, snapper, 0.0, &domain));
+  EXPECT_THAT(domain, IsDomain(0.0, 0.0));
+  const KLOVBSplineDef2D speck = polyline({{0, 0}, {8e-6, 0}});
+  EXPECT_FALSE(ConstructCurve(speck, sheet(), snapper, 0.0, nullptr));
+  EXPECT_FALSE(ConstructCurve(speck, sheet(), eight, sheet(), snapper, 0.0, nullptr));
+  EXPECT_FALSE(ConstructCurve(curveOf(1, {{1, 2}}, {{0, 0}, {1, 1}}), sheet(), snapper, 0.0, nullptr));
+}
+
+TEST(ConstructCurve, DropsCloseSamples) {
+  const KLOVBSplineDef2D resting = polyline({{0, 0}, {1, 0}, {1, 0}, {2, 0}});
+  const struct {
+    double tolerance;
+    std::vector<double> xs;
+  } cases[] = {{-1.0, {0, 0.5, 1, 1.5, 2}}, {0.0, {0, 0.5, 1, 1.5, 2}}, {1.0, {0, 1, 2}}, {1.2, {0, 1.5}}, {2.1, {}}};
+  Recorder snapper;
+  for (const auto& [tolerance, xs] : cases) {
+    SCOPED_TRACE(tolerance);
+    std::vector<KLOVPoint3D> expected;
+    for (const double x : xs) expected.emplace_back(x, 0, 0);
+    expectPoints(pointsAtBreaks(ConstructCurve(resting, sheet(), snapper, tolerance, nullptr)), expected, 1e-12);
+  }
+}
+
+TEST(ConstructCurve, ThinsOrRefusesSamplesThatShareAKnot) {
+  const KLOVBSplineDef2D tripleKnot = polyline({{0, 0}, {1e6, 0}, {1e6, 1e-5}, {2e6, 0}});
+  const KLOVBSplineDef2D crowdedStart = polyline({{0, 0}, {4e-5, 0}, {1e6, 0}});
+  Recorder snapper;
+  for (const KLOVCurve3DHandle& result : {ConstructCurve(tripleKnot, sheet(), snapper, 0.0, nullptr),
+                                          ConstructCurve(crowdedStart, kCylinder, snapper, 0.0, nullptr)}) {
+    ASSERT_TRUE(result);
+    const KLOVBSplineDef3D def = defOf(result);
+    EXPECT_FALSE(def.isRational());
+    EXPECT_EQ(def.controlPoints().size(), def.knots().n_brk() + 2);
+  }
+
+  try {
+    ConstructCurve(crowdedStart, sheet(), snapper, 0.0, nullptr);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const Gk_Exception& error) {
+    EXPECT_STREQ(error.what(), "Knot multiplicity is greater than Degree");
+    EXPECT_EQ(error.result(), KLOVResult::Success);
+  }
+  EXPECT_EQ(snapper.getCntl(), nullptr);
+}
+
+TEST(ConstructCurve, NeverLeavesItsOwnControllerWithTheSnapper) {
+  struct Thrower : KLOVSnapper3D {
+    bool snapPoint(KLOVPoint3D*) override { throw std::runtime_error("refused"); }
+  };
+  const KLOVBSplineDef2D curve = polyline({{0, 0}, {1, 1}});
+  for (const auto& [name, run, replacesController] : constructions()) {
+    SCOPED_TRACE(name);
+    KLOVSnapController3D own;
+    Recorder snapper;
+    snapper.setCntl(&own);
+    EXPECT_TRUE(run(curve, snapper, 0.0, nullptr));
+    EXPECT_NE(snapper.controller, nullptr);
+    EXPECT_EQ(snapper.controller != &own, replacesController);
+    EXPECT_EQ(snapper.getCntl(), replacesController ? nullptr : &own);
+
+    Thrower thrower;
+    EXPECT_THROW(run(curve, thrower, 0.0, nullptr), std::runtime_error);
+    EXPECT_EQ(thrower.getCntl(), nullptr);
+  }
+}
+
+TEST(ConstructCurve, IsExactOnAPlane) {
+  KLOVBSplineDef2D halfCircle = curveOf(2, {{0, 2}, {1, 2}}, {{1, 0}, {0, 0}, {-1, 0}});
+  halfCircle.controlPoint(1) = KLOVWeightPoint2D({0, 1}, 0.0, false);
+  std::vector<Named<KLOVBSplineDef2D>> curves{{"half circle", halfCircle}};
+  for (const auto& [name, sample] : sampleCurves()) {
+    if (sample.controlPoints().size() > 2) curves.push_back({name, flatten(sample).Copy()});
+  }
+  for (auto& [name, curve] : curves) {
+    SCOPED_TRACE(name);
+    Recorder snapper;
+    snapper.lift = 0.25;
+    Gk_Domain domain;
+    const KLOVCurve3DHandle result = ConstructCurve(curve, kPlane, snapper, 1e9, &domain);
+    ASSERT_TRUE(result);
+    EXPECT_THAT(domain, IsDomain(curve.domain().low(), curve.domain().high()));
+    EXPECT_EQ(defOf(result).isPeriodic(), curve.isPeriodic());
+    for (const double t : sampleParameters(curve)) {
+      const KLOVPoint3D expected = kPlane.eval(curve.eval(t).GetCoords()) + KLOVPoint3D(0, 0, snapper.lift);
+      EXPECT_THAT(result->eval(t, nullptr), IsNear(expected, 1e-12));
+    }
+    const Breaks breaks = breaksOf(curve.knots());
+    curve.reparametrize({100, 101});
+    EXPECT_EQ(breaksOf(defOf(result).knots()), breaks);
+  }
+}
+
+TEST(ConstructCurve, MakesALineOfASegmentOnAPlane) {
+  Recorder snapper;
+  snapper.lift = 1.0;
+  Gk_Domain domain;
+  const KLOVCurve3DHandle line = ConstructCurve(polyline({{0, 0}, {1, 1}}), kPlane, snapper, 0.0, &domain);
+  ASSERT_TRUE(line);
+  EXPECT_NE(dynamic_cast<const KLOVLine3D*>(line->getBase().get()), nullptr);
+  EXPECT_THAT(domain, IsDomain(0.0, std::sqrt(19.0)));
+  EXPECT_THAT(line->eval(0.0, nullptr), IsNear(KLOVPoint3D(1, 2, 4), 1e-14));
+  EXPECT_THAT(line->eval(domain.high(), nullptr), IsNear(KLOVPoint3D(4, 5, 5), 1e-14));
+
+  const KLOVCurve3DHandle point = ConstructCurve(polyline({{0, 0}, {0, 0}}), kPlane, snapper, 0.0, &domain);
+  ASSERT_TRUE(point);
+  EXPECT_THAT(domain, IsDomain(0.0, 0.0));
+  EXPECT_THAT(point->eval(0.0, nullptr), IsNear(KLOVPoint3D(1, 2, 4), 1e-14));
+}
+
+TEST(ConstructCurve, RunsMidwayBetweenTwoImages) {
+  // Each pair traces one path, at the heights 0 and 0.002.
+  const KLOVBSplineDef2D uneven = curveOf(1, {{0, 1}, {0.1, 1}, {1, 1}}, {{0, 0}, {10, 0}, {10, 30}});
+  const KLOVBSplineDef2D finer = polyline({{0, 0}, {1, 0}, {3, 0}, {10, 0}, {10, 30}});
+  const KLOVBSplineDef2D hairpin = polyline({{0, 0}, {10, 0}, {10, 1}, {0, 1}});
+  const KLOVBSplineDef2D hairpinBack = polyline({{0, 1}, {10, 1}, {10, 0}, {0, 0}});
+  const KLOVBSplineDef2D loop = polyline({{0, 0}, {0.2, 0}, {9, 0}, {9, 9}, {0, 0}});
+  const KLOVBSplineDef2D otherLoop = polyline({{0, 0}, {8, 0}, {9, 0}, {9, 9}, {0, 0}});
+  const struct {
+    const char* name;
+    KLOVBSplineDef2D first, second, driver;
+  } cases[] = {{"identical", uneven, uneven, uneven},
+               {"first is coarser", uneven, finer, uneven},
+               {"second is coarser", finer, uneven, uneven},
+               {"opposite senses", hairpin, hairpinBack, hairpin},
+               {"closed", loop, otherLoop, loop}};
+  for (const auto& [name, first, second, driver] : cases) {
+    SCOPED_TRACE(name);
+    Recorder snapper;
+    snapper.lift = 1.0;
+    Gk_Domain domain;
+    const KLOVCurve3DHandle result = ConstructCurve(first, sheet(), second, sheet(0.002), snapper, 0.0, &domain);
+    const std::vector<KLOVPoint3D> expected = imageOf(driver, Gk_BSSurface3(sheet(1.001)), 2);
+    expectPoints(pointsAtBreaks(result), expected, 1e-7);
+    EXPECT_EQ(snapper.seen.size(), 2 * expected.size());
+    EXPECT_THAT(domain, IsDomain(first.domain().low(), first.domain().high()));
+  }
+}
+
+TEST(ConstructCurve, ReportsBadData) {
+  const KLOVBSplineDef2D good = polyline({{0, 0}, {1, 1}});
+  const KLOVBSplineDef2D bad[] = {{},
+                                  curveOf(2, {{0, 2}, {1, 2}}, {{0, 0}, {1, 1}}),
+                                  curveOf(1, {{0, 1}, {kNaN, 1}, {2, 1}}, {{0, 0}, {1, 1}, {2, 1}}),
+                                  polyline({{0, 0}, {kNaN, 1}}),
+                                  polyline({{0, 0}, {1, 1}, {1, kInfinity}})};
+  KLOVSnapper3D snapper;
+  for (const Construction& construct : constructions()) {
+    SCOPED_TRACE(construct.name);
+    for (const KLOVBSplineDef2D& curve : bad) {
+      Gk_Domain domain(1, 2);
+      EXPECT_REPORTS(EXPECT_FALSE(construct.run(curve, snapper, 0.0, &domain)));
+      EXPECT_THAT(domain, IsDomain(0.0, 0.0));
+    }
+  }
+
+  KLOVBSplineNetDef3D damaged = sheet();
+  damaged.controlPoint(1, 1) = KLOVWeightPoint3D(kNaN);
+  for (const KLOVBSplineNetDef3D& net : {KLOVBSplineNetDef3D(), damaged}) {
+    EXPECT_REPORTS(EXPECT_FALSE(ConstructCurve(good, net, snapper, 0.0, nullptr)));
+    EXPECT_REPORTS(EXPECT_FALSE(ConstructCurve(good, sheet(), good, net, snapper, 0.0, nullptr)));
+  }
+  EXPECT_REPORTS(EXPECT_FALSE(ConstructCurve(good, Gk_SpunSurface3Def(), snapper, 0.0, nullptr)));
+  EXPECT_REPORTS(EXPECT_FALSE(ConstructCurve(good, sheet(), snapper, kNaN, nullptr)));
+}
+
+}  // namespace
+}  // namespace klov::test
