@@ -1,0 +1,135 @@
+#include "surfaces/gk_isoparamcurves.h"
+
+#include <algorithm>
+
+#include "base/gk_func.h"
+#include "bspline/KLOVPolygonUtil.h"
+#include "bspline/gk_basisfunction.h"
+#include "curves/KLOVPeriodicCurve3D.h"
+#include "surfaces/gk_surfmath.h"
+
+namespace klov::detail {
+
+namespace {
+
+/// A B-spline whose control points all lie this near to their neighbours is a point.
+constexpr double kCollapseTolerance = 2e-6;
+
+/// The point and two derivatives of a surface along an iso-parameter curve, where the parameter that varies is 0.
+struct Departure {
+  Departure(const Gk_BaseSurface3& surface, bool isU, double value) {
+    Gk_Flat3 frame(3);
+    point = surface.eval(isU ? KLOVPoint2D(value, 0.0) : KLOVPoint2D(0.0, value), &frame);
+    first = isU ? frame.derivative(0, 1) : frame.derivative(1, 0);
+    second = isU ? frame.derivative(0, 2) : frame.derivative(2, 0);
+  }
+
+  KLOVPoint3D point;
+  KLOVPoint3D first;
+  KLOVPoint3D second;
+};
+
+/// For a surface that is linear in the parameter that varies.
+IsoCurve unitLine(const Departure& start) {
+  return {new KLOVLine3D(start.point, start.first.Normalize()), {start.first.Length(), 0.0}};
+}
+
+/// For a surface that is centre + cos·a + sin·b in the parameter that varies: at 0 its derivatives are b and −a.
+IsoCurve ellipse(const Departure& start) {
+  return {new KLOVEllipse3D(start.point + start.second, -start.second, start.first)};
+}
+
+/// Whether that ellipse has lost an axis, up to the rounding in a surface of the given size.
+bool isPinched(const Departure& start, double size) {
+  return std::min(start.first.Length(), start.second.Length()) <= Gk_Def::FuzzReal * std::max(1.0, size);
+}
+
+IsoCurve movedCopy(const KLOVCurve3D& profile, const KLOVMorph3D& morph) {
+  // The visitor moves the copy before it is shared: a shared curve that is transformed loses its map.
+  Gk_IsoParamCurveCallback copier(Gk_Domain(), 1.0, morph);
+  profile.traverse(&copier);
+  return {copier.getResult()};
+}
+
+KLOVMorph3D rotationAbout(const KLOVLineDef3D& axis, double angle) {
+  const KLOVMorph3D rotation(axis.direction(), angle);
+  return KLOVMorph3D(-axis.rootPoint()).multiply(rotation).multiply(KLOVMorph3D(axis.rootPoint()));
+}
+
+}  // namespace
+
+IsoCurve isoCurve(const Gk_Plane3& plane, bool isU, double value) {
+  const Departure start(plane, isU, value);
+  return {new KLOVLine3D(start.point, start.first), {start.first.Length(), 0.0}};
+}
+
+IsoCurve isoCurve(const Gk_Cone3& cone, bool isU, double value) {
+  const Departure start(cone, isU, value);
+  if (!isU) return unitLine(start);
+  return isPinched(start, cone.base().majorRadius()) ? IsoCurve() : ellipse(start);
+}
+
+IsoCurve isoCurve(const Gk_Ellipsoid3& ellipsoid, bool isU, double value) {
+  const Departure start(ellipsoid, isU, value);
+  if (!isU && isPinched(start, ellipsoid.X().Length())) return {};
+  if (Gk_Func::lesseq(start.first.Length(), start.second.Length(), Gk_Def::FuzzReal)) return ellipse(start);
+
+  // The longer axis lies a quarter turn away: back along a meridian, ahead along a parallel.
+  const double side = isU ? -1.0 : 1.0;
+  return {new KLOVEllipse3D(start.point + start.second, start.first * side, start.second * side),
+          {1.0, -side * kQuarterTurn}};
+}
+
+IsoCurve isoCurve(const Gk_Torus3& torus, bool isU, double value) { return ellipse(Departure(torus, isU, value)); }
+
+IsoCurve isoCurve(const Gk_SpunSurface3& spun, bool isU, double value) {
+  const KLOVCurve3DHandle profile = spun.RevolvedCurve();
+  if (!check(profile.IsValid())) return {};
+  if (!isU) return movedCopy(*profile, rotationAbout(spun.axis(), value));
+  const Departure start(spun, isU, value);
+  return start.second.Length() < Gk_Def::FuzzPos ? IsoCurve() : ellipse(start);
+}
+
+IsoCurve isoCurve(const Gk_SweptSurface3& swept, bool isU, double value) {
+  if (!check(swept.SweptCurve().IsValid())) return {};
+  if (isU) return unitLine(Departure(swept, isU, value));
+  return movedCopy(*swept.SweptCurve(), KLOVMorph3D(swept.direction() * value));
+}
+
+IsoCurve isoCurve(const KLOVBSplineNetDef3D& net, bool isU, double value) {
+  if (!check(net.isWellFormed())) return {};
+  const SpanBasis basis(isU ? net.uKnots() : net.vKnots(), value);
+  KLOVPolygonWeight3D points;
+  for (int k = 0; k < (isU ? net.vSize() : net.uSize()); ++k) {
+    KLOVWeightPoint3D sum(0.0);
+    for (int i = 0; i < basis.count(); ++i) {
+      const int line = basis.first() + i;
+      sum += (isU ? net.controlPoint(line, k) : net.controlPoint(k, line)) * basis.row(0)[i];
+    }
+    points.add(sum);
+  }
+  if (Gk_PolygonUtil::isCollapsed(points, kCollapseTolerance)) return {};
+
+  const Gk_Partition& knots = isU ? net.vKnots() : net.uKnots();
+  return {new KLOVBSCurve3D(KLOVBSplineDef3D(knots.Copy(), points, isU ? net.isVPeriodic() : net.isUPeriodic()))};
+}
+
+}  // namespace klov::detail
+
+void Gk_IsoParamCurveCallback::doCallback(const KLOVBSCurveDef3D& def) {
+  keep(new KLOVBSCurve3D(def.Copy()), def.isPeriodic());
+}
+
+void Gk_IsoParamCurveCallback::doCallback(const KLOVEllipseDef3D& def) { keep(new KLOVEllipse3D(def), true); }
+
+void Gk_IsoParamCurveCallback::doCallback(const KLOVLineDef3D& def) { keep(new KLOVLine3D(def), false); }
+
+KLOVCurve3DHandle Gk_IsoParamCurveCallback::getResult() const {
+  return _result.IsValid() && _result->isDefined() ? _result : KLOVCurve3DHandle();
+}
+
+void Gk_IsoParamCurveCallback::keep(KLOVBaseCurve3DHandle copy, bool isPeriodic) {
+  copy->apply(_morph);
+  if (isPeriodic) copy = new KLOVPeriodicCurve3D(copy, copy->principalRange());
+  _result = KLOVCurve3D::Create(copy, &_map);
+}

@@ -1,0 +1,207 @@
+#include "surfaces/gk_spunsurface3Sanity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "base/gk_func.h"
+#include "curves/KLOVBSCurveDef.h"
+#include "curves/KLOVEllipse.h"
+#include "surfaces/gk_surfmath.h"
+
+using klov::detail::check;
+
+namespace {
+
+constexpr double kPi = Gk_Def::KLOVPI;
+
+/// A reference point farther than this from the profile, in model units, is off it.
+constexpr double kOffProfileDistance = 1.0;
+
+bool isZero(double x) { return Gk_Func::equal(x, 0.0, Gk_Def::FuzzReal); }
+
+/// The distance from the axis, or from a plane through it, that rounding alone can give a point.
+double roundingAt(const KLOVLineDef3D& axis, const KLOVPoint3D& point) {
+  return Gk_Def::FuzzReal * std::max({1.0, axis.rootPoint().Length(), point.Length()});
+}
+
+/// Whether the plane through `point` with the given normal, of at most unit length, holds the axis.
+bool holdsAxis(const KLOVPoint3D& point, const KLOVPoint3D& normal, const KLOVLineDef3D& axis) {
+  return isZero(normal * axis.direction()) && std::abs(normal * (point - axis.rootPoint())) <= roundingAt(axis, point);
+}
+
+bool liesOnLeg(const KLOVPoint3D& x, const KLOVPoint3D& from, const KLOVPoint3D& to) {
+  return isZero(((x - from).Normalize() + (x - to).Normalize()).Length()) ||
+         x.IsWithinTolerance(from, Gk_Def::FuzzReal) || x.IsWithinTolerance(to, Gk_Def::FuzzReal);
+}
+
+/// Where the legs of a polynomial curve's polygon meet the axis, in order; nowhere if one of them is parallel to it.
+std::vector<KLOVPoint3D> polygonCrossings(const KLOVPolygonWeight3D& polygon, const KLOVLineDef3D& axis) {
+  std::vector<KLOVPoint3D> crossings;
+  for (int i = 1; i < polygon.size(); ++i) {
+    const KLOVPoint3D from = polygon[i - 1].GetWeightedCoords();
+    const KLOVPoint3D to = polygon[i].GetWeightedCoords();
+    const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(to - from, axis.direction());
+    if (isZero(normal.Length())) return {};
+    const KLOVPoint3D x = KLOVLineDef3D::intersectPlanarLines(normal, axis, {from, to - from});
+    if (liesOnLeg(x, from, to)) crossings.push_back(x);
+  }
+  return crossings;
+}
+
+/// The pieces into which those of `cuts` that lie inside `domain` divide it, in ascending order.
+std::vector<Gk_Domain> piecesOf(const Gk_Domain& domain, std::vector<double> cuts) {
+  std::erase_if(cuts, [&](double cut) { return !domain.isInside(cut); });
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<Gk_Domain> pieces;
+  double low = domain.low();
+  for (const double cut : cuts) pieces.emplace_back(std::exchange(low, cut), cut);
+  pieces.emplace_back(low, domain.high());
+  return pieces;
+}
+
+}  // namespace
+
+Gk_SpunSurface3Sanity::Gk_SpunSurface3Sanity(const Gk_SpunSurface3Handle& surface, const Gk_Span& span,
+                                             const KLOVPoint3D& reference)
+    : _span(span) {
+  if (!check(surface.IsValid() && surface->RevolvedCurve().IsValid() && reference.IsFinite())) return;
+  _surface = surface;
+  _referenceOnProfile = surface->eval({surface->invert(reference)[0], 0.0});
+  _isReferenceOffProfile = reference.DistanceTo(_referenceOnProfile) > kOffProfileDistance;
+}
+
+void Gk_SpunSurface3Sanity::doCallback(const KLOVBSCurveDef3D& def) {
+  preProcessMap();
+  if (!_surface.IsValid() || def.isRational()) return;
+  const Gk_Domain domain = _surface->getSpinCurveDomain();
+  std::vector<double> cuts;
+  for (const KLOVPoint3D& crossing : polygonCrossings(def.controlPoints(), _surface->axis())) {
+    if (const double u = uOf(crossing); domain.isInside(u)) cuts.push_back(u);
+  }
+  if (cuts.empty()) return;
+
+  const auto pointAt = [&](double u) { return _surface->RevolvedCurve()->eval(u, nullptr); };
+  _isClosed |= cuts.size() > 1 && pointAt(cuts.front()).IsWithinTolerance(pointAt(cuts.back()), Gk_Def::FuzzReal);
+  for (const Gk_Domain& piece : piecesOf(domain, cuts)) {
+    if (piece.length() > Gk_Def::FuzzReal) _spanList.push_back(spanOver(piece));
+  }
+  if (!_spanList.empty()) _span = _spanList[0];
+  if (_spanList.size() > 1) _nextSpan = _spanList[1];
+}
+
+void Gk_SpunSurface3Sanity::doCallback(const KLOVEllipseDef3D& def) {
+  preProcessMap();
+  if (!_surface.IsValid() || !holdsAxis(def.center(), def.normal(), _surface->axis())) return;
+  const Gk_Domain angles = angleDomain();
+  if (def.isCircle() && angles.high() > kPi) keepLongerArc(def);
+
+  if (KLOVPoint3D p1, p2; intersectLineEllipse(KLOVEllipse3D(def), _surface->axis(), p1, p2)) {
+    cutEllipseAt(p1, p2);
+  } else if (std::abs(angles.length()) > 1.5 * kPi) {
+    keep(toU({angles.low(), angles.low() + KLOV2PI}));
+  }
+}
+
+void Gk_SpunSurface3Sanity::doCallback(const KLOVLineDef3D& def) {
+  preProcessMap();
+  if (!_surface.IsValid()) return;
+  const KLOVLineDef3D& axis = _surface->axis();
+  const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(def.direction().Normalize(), axis.direction());
+  if (isZero(normal.Length()) || !holdsAxis(def.rootPoint(), normal, axis)) return;
+
+  const Gk_Domain domain = _surface->getSpinCurveDomain();
+  const double cut = uOf(KLOVLineDef3D::intersectPlanarLines(normal, axis, def));
+  if (!domain.isFinite() || !domain.isInside(cut)) return;
+  keep(cut > uOf(_referenceOnProfile) ? Gk_Domain(domain.low(), cut) : Gk_Domain(cut, domain.high()));
+}
+
+double Gk_SpunSurface3Sanity::preprocess(const Gk_Domain& domain, double x) const {
+  // An angle that only rounding puts before the start is not carried a whole turn on.
+  const double offset = std::fmod(x - domain.low(), KLOV2PI);
+  return domain.low() + (offset < -Gk_Def::FuzzReal ? offset + KLOV2PI : std::max(offset, 0.0));
+}
+
+bool Gk_SpunSurface3Sanity::intersectLineEllipse(const KLOVEllipse3D& ellipse, const KLOVLineDef3D& line,
+                                                 KLOVPoint3D& p1, KLOVPoint3D& p2) const {
+  // In coordinates along its own axes the ellipse is the unit circle.
+  const KLOVEllipseDef3D& def = ellipse.definition();
+  const auto flatten = [&](const KLOVPoint3D& vector) {
+    return klov::detail::coordinatesAlong(def.majorAxis(), def.minorAxis(), vector);
+  };
+  const KLOVPoint2D root = flatten(line.rootPoint() - def.center());
+  const KLOVPoint2D direction = flatten(line.direction()).Normalize();
+  const KLOVPoint2D middle = root - direction * (root * direction);
+  if (!((1.0 - middle.Length()) * def.majorRadius() >= roundingAt(line, def.center()))) return false;
+
+  const KLOVPoint2D halfChord = direction * std::sqrt(1.0 - middle.SquaredLength());
+  const auto lift = [&](const KLOVPoint2D& xy) {
+    return def.center() + def.majorAxis() * xy[0] + def.minorAxis() * xy[1];
+  };
+  p1 = lift(middle - halfChord);
+  p2 = lift(middle + halfChord);
+  return true;
+}
+
+Gk_Domain Gk_SpunSurface3Sanity::EvalPointsAndGetDomian(const KLOVEllipseDef3D& def, const KLOVPoint3D& toAxis,
+                                                        const KLOVPoint3D& centre, const double& radius) {
+  const double halfAngle = std::acos(toAxis.Length() / radius);
+  check(0.0 < halfAngle && halfAngle < klov::detail::kQuarterTurn);
+  const KLOVPoint3D towardsAxis = centre + toAxis.Normalize() * radius;
+  const double middle = preprocess({0.0, KLOV2PI}, KLOVEllipse3D(def).invert(towardsAxis, nullptr));
+  check(0.0 <= middle && middle <= KLOV2PI);
+
+  // The longer arc ends where the shorter one begins, within the first turn.
+  const double end = middle - halfAngle + (middle < halfAngle ? KLOV2PI : 0.0);
+  return {end - (KLOV2PI - 2.0 * halfAngle), end};
+}
+
+void Gk_SpunSurface3Sanity::keepLongerArc(const KLOVEllipseDef3D& def) {
+  const KLOVLineDef3D& axis = _surface->axis();
+  const KLOVPoint3D toRoot = axis.rootPoint() - def.center();
+  const KLOVPoint3D toAxis = toRoot - axis.direction() * (toRoot * axis.direction());
+  const double radius = def.majorRadius();
+  const double margin = std::max(roundingAt(axis, def.center()), Gk_Def::FuzzReal * radius);
+  if (!(margin < toAxis.Length() && toAxis.Length() < radius - margin)) return;
+  keep(EvalPointsAndGetDomian(def, toAxis, def.center(), radius).apply(_surface->RevolvedCurve()->getMap().inverse()));
+}
+
+void Gk_SpunSurface3Sanity::cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3D& p2) {
+  const Gk_Domain angles = angleDomain();
+  const auto angleAt = [&](double u) { return preprocess(angles, u * anglePerU()); };
+  const double first = angleAt(uOf(p1));
+  const double second = angleAt(uOf(p2));
+  const double reference = angleAt(_surface->invert(_referenceOnProfile)[0]);
+
+  const std::vector<Gk_Domain> pieces = piecesOf(angles, {first, second});
+  const auto found =
+      std::find_if(pieces.begin(), pieces.end(), [&](const Gk_Domain& piece) { return piece.isContained(reference); });
+  Gk_Domain rest = pieces.back();
+  if (found != pieces.end()) {
+    const bool isOffCentre = !isZero(std::abs(second - first) - kPi);
+    const bool staysWhole = isOffCentre && _isReferenceOffProfile && found - pieces.begin() == 1 && isZero(angles.low());
+    const Gk_Domain piece = staysWhole ? Gk_Domain(0.0, angles.high()) : *found;
+    _span = spanOver(toU(piece));
+    rest = {piece.high(), angles.high()};
+  }
+  if (isZero(rest.low() - KLOV2PI) && rest.high() > KLOV2PI) rest = {0.0, rest.high() - KLOV2PI};
+  _nextSpan = spanOver(toU(rest));
+  _spanList.insert(_spanList.end(), {_span, _nextSpan});
+}
+
+/// An elliptic profile is cut in an angle that grows with u, so that a turn is 2π whatever the profile's map.
+double Gk_SpunSurface3Sanity::anglePerU() const { return std::abs(_surface->RevolvedCurve()->getMap().scale()); }
+
+Gk_Domain Gk_SpunSurface3Sanity::angleDomain() const { return _surface->getSpinCurveDomain().apply({anglePerU(), 0.0}); }
+
+Gk_Domain Gk_SpunSurface3Sanity::toU(Gk_Domain angles) const { return angles.apply({1.0 / anglePerU(), 0.0}); }
+
+/// The surface's own profile knows the way to u, even if the visitor came in below its map.
+double Gk_SpunSurface3Sanity::uOf(const KLOVPoint3D& point) const {
+  return _surface->RevolvedCurve()->invert(point, nullptr);
+}
+
+void Gk_SpunSurface3Sanity::keep(const Gk_Domain& u) {
+  _span = spanOver(u);
+  _spanList.push_back(_span);
+}
