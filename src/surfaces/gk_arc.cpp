@@ -67,8 +67,8 @@ void Gk_Ray3::shiftTowardsArc() {
   if (shifted._parameter == _parameter || !std::isfinite(shifted._parameter)) return;
 
   // An open B-spline has a principal range too, but does not repeat after it.
-  const double tolerance = Gk_Def::FuzzPos + Gk_Def::FuzzReal * _position.Length();
-  if (shifted.pos().DistanceTo(_position) <= tolerance) *this = shifted;
+  const double rounding = Gk_Def::FuzzReal * (_position.Length() + _tangent.Length() * std::abs(shifted._parameter));
+  if (shifted.pos().DistanceTo(_position) <= Gk_Def::FuzzPos + rounding) *this = shifted;
 }
 
 Gk_Arc3::Gk_Arc3(const KLOVCurve3DHandle& curve, const Gk_Domain& domain) : Gk_Arc3(curve, domain, {}, {}) {

@@ -89,7 +89,8 @@ class KLOV_GEOMETRY_API Gk_Arc3 {
   Gk_Ray3 eval(double t) const;
 
   /// The point of the whole curve that is nearest to `p`, shifted into the domain by whole periods. If it stays
-  /// outside, an open arc gives the end nearer to `p`. A point that is not finite is a failed check and gives the start.
+  /// outside, an open arc gives the end nearer to `p`. A point that is not finite is a failed check and gives the
+  /// start.
   Gk_Ray3 invert(const KLOVPoint3D& p) const { return {this, p}; }
 
   /// As exact as the curve's `length`.

@@ -30,9 +30,9 @@ bool holdsAxis(const KLOVPoint3D& point, const KLOVPoint3D& normal, const KLOVLi
   return isZero(normal * axis.direction()) && std::abs(normal * (point - axis.rootPoint())) <= roundingAt(axis, point);
 }
 
-bool liesOnLeg(const KLOVPoint3D& x, const KLOVPoint3D& from, const KLOVPoint3D& to) {
-  return isZero(((x - from).Normalize() + (x - to).Normalize()).Length()) ||
-         x.IsWithinTolerance(from, Gk_Def::FuzzReal) || x.IsWithinTolerance(to, Gk_Def::FuzzReal);
+bool liesOnLeg(const KLOVPoint3D& x, const KLOVPoint3D& from, const KLOVPoint3D& to, double tolerance) {
+  return isZero(((x - from).Normalize() + (x - to).Normalize()).Length()) || x.IsWithinTolerance(from, tolerance) ||
+         x.IsWithinTolerance(to, tolerance);
 }
 
 /// Where the legs of a polynomial curve's polygon meet the axis, in order; nowhere if one of them is parallel to it.
@@ -42,9 +42,10 @@ std::vector<KLOVPoint3D> polygonCrossings(const KLOVPolygonWeight3D& polygon, co
     const KLOVPoint3D from = polygon[i - 1].GetWeightedCoords();
     const KLOVPoint3D to = polygon[i].GetWeightedCoords();
     const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(to - from, axis.direction());
-    if (isZero(normal.Length())) return {};
+    const double tolerance = roundingAt(axis, to);
+    if (normal.Length() <= tolerance) return {};
     const KLOVPoint3D x = KLOVLineDef3D::intersectPlanarLines(normal, axis, {from, to - from});
-    if (liesOnLeg(x, from, to)) crossings.push_back(x);
+    if (liesOnLeg(x, from, to, tolerance)) crossings.push_back(x);
   }
   return crossings;
 }
@@ -179,7 +180,8 @@ void Gk_SpunSurface3Sanity::cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3
   Gk_Domain rest = pieces.back();
   if (found != pieces.end()) {
     const bool isOffCentre = !isZero(std::abs(second - first) - kPi);
-    const bool staysWhole = isOffCentre && _isReferenceOffProfile && found - pieces.begin() == 1 && isZero(angles.low());
+    const bool staysWhole =
+        isOffCentre && _isReferenceOffProfile && found - pieces.begin() == 1 && isZero(angles.low());
     const Gk_Domain piece = staysWhole ? Gk_Domain(0.0, angles.high()) : *found;
     _span = spanOver(toU(piece));
     rest = {piece.high(), angles.high()};
@@ -192,7 +194,9 @@ void Gk_SpunSurface3Sanity::cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3
 /// An elliptic profile is cut in an angle that grows with u, so that a turn is 2π whatever the profile's map.
 double Gk_SpunSurface3Sanity::anglePerU() const { return std::abs(_surface->RevolvedCurve()->getMap().scale()); }
 
-Gk_Domain Gk_SpunSurface3Sanity::angleDomain() const { return _surface->getSpinCurveDomain().apply({anglePerU(), 0.0}); }
+Gk_Domain Gk_SpunSurface3Sanity::angleDomain() const {
+  return _surface->getSpinCurveDomain().apply({anglePerU(), 0.0});
+}
 
 Gk_Domain Gk_SpunSurface3Sanity::toU(Gk_Domain angles) const { return angles.apply({1.0 / anglePerU(), 0.0}); }
 

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "curves/KLOVBSCurve.h"
+#include "curves/KLOVEllipse.h"
+#include "curves/KLOVLine.h"
+#include "support/matchers.h"
+#include "support/reports.h"
+#include "surfaces/gk_spunsurface3Sanity.h"
+
+namespace klov::test {
+namespace {
+
+constexpr double kPi = Gk_Def::KLOVPI;
+const KLOVPoint3D kO, kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
+const Gk_Span kGiven({-50, 50}, Gk_Domain(0.25, 3));
+
+/// A profile that is spun about the z axis, and the pieces of u that its check lists.
+struct Case {
+  const char* name;
+  KLOVBaseCurve3DHandle profile;
+  Gk_Domain domain;
+  KLOVPoint2D reference;
+  std::vector<std::pair<double, double>> pieces;
+  Gk_LinMap map = {};  ///< Runs before the profile's natural map.
+};
+
+KLOVBaseCurve3DHandle line(const KLOVPoint3D& root, const KLOVPoint3D& direction) {
+  return new KLOVLine3D(root, direction);
+}
+
+KLOVBaseCurve3DHandle circleAt(double x) { return new KLOVEllipse3D(kX * x, kX, kZ); }
+
+/// One unit of the parameter a leg.
+KLOVBaseCurve3DHandle polyline(const std::vector<KLOVPoint3D>& points, double firstWeight = 1.0) {
+  KLOVPolygonWeight3D polygon;
+  Gk_Partition knots(1);
+  for (const KLOVPoint3D& point : points) {
+    knots.insert(polygon.size(), 1);
+    polygon.add({point, polygon.size() == 0 ? firstWeight : 1.0, true});
+  }
+  return new KLOVBSCurve3D(KLOVBSplineDef3D(knots, polygon, false));
+}
+
+KLOVBaseCurve3DHandle zigzag(double firstWeight = 1.0) { return polyline({kX, {-1, 0, 1}, {3, 0, 2}}, firstWeight); }
+
+Gk_SpunSurface3Handle spin(const Case& c, const KLOVMorph3D& place = {}) {
+  const KLOVBaseCurve3DHandle base = c.profile->clone();
+  base->apply(place);
+  Gk_LinMap map = base->GetParamMap().compose(c.map, false);
+  const KLOVCurve3DHandle profile = KLOVCurve3D::Create(base, &map);
+  return new Gk_SpunSurface3(profile, place.mapPoint(kO), place.mapVector(kZ), place.mapVector(kX), c.domain);
+}
+
+Gk_SpunSurface3Sanity checked(const Case& c, const KLOVMorph3D& place = {}, bool belowTheMap = false) {
+  const Gk_SpunSurface3Handle surface = spin(c, place);
+  Gk_SpunSurface3Sanity sanity(surface, kGiven, surface->eval(c.reference));
+  (belowTheMap ? surface->spinCurve() : KLOVBaseCurve3DHandle(surface->RevolvedCurve()))->traverse(&sanity);
+  return sanity;
+}
+
+void expectPieces(const Gk_SpunSurface3Sanity& sanity, const Case& c) {
+  const KLOVDynamicArray<Gk_Span> list = sanity.getSpanList();
+  ASSERT_EQ(list.Count(), static_cast<int>(c.pieces.size()));
+  for (int i = 0; i < list.Count(); ++i) {
+    EXPECT_THAT(list[i].uDomain(), IsDomain(c.pieces[i].first, c.pieces[i].second)) << "piece " << i;
+    EXPECT_TRUE(list[i].vDomain().isSame(kGiven.vDomain()));
+  }
+
+  // A circle's longer arc is listed ahead of the span.
+  const int first = c.profile->GetKLOVCurveType() == KLOVCurveType::Ellipse && list.Count() == 3 ? 1 : 0;
+  EXPECT_TRUE(sanity.getSpan().IsSameAs(list.Count() > 0 ? list[first] : kGiven, 0.0));
+  EXPECT_TRUE(sanity.getNextSpan().IsSameAs(list.Count() > 1 ? list[first + 1] : Gk_Span(), 0.0));
+}
+
+TEST(SpunSanity, CutsTheProfileAtTheAxis) {
+  const double third = KLOV2PI / 3;
+  const Gk_LinMap backwards(-2, 1);
+  const Case cases[] = {
+      {"line, low side", line(-kX, {1.2, 0, 1.6}), {0, 2}, {0.1, 1}, {{0, 1 / 1.2}}},
+      {"line, high side", line(-kX, {1.2, 0, 1.6}), {0, 2}, {1.5, 1}, {{1 / 1.2, 2}}},
+      {"mapped line", line(-kX, {0.5, 0, 1}), {-2, 2}, {1, 1}, {{-0.5, 2}}, backwards},
+      {"line that ends on the axis", line(-kX, {0.5, 0, 1}), {0, 2}, {1, 1}, {}},
+      {"line without a domain", line(-kX, {0.5, 0, 1}), {}, {1, 1}, {}},
+      {"parallel line", line(kX, kZ), {-2, 2}, {1, 1}, {}},
+      {"skew line", line(kY, {1, 0, 1}), {-2, 2}, {1, 1}, {}},
+
+      {"spline", zigzag(), {0, 2}, {1.8, 1}, {{0, 0.5}, {0.5, 1.25}, {1.25, 2}}},
+      {"part of a spline", zigzag(), {1, 2}, {1.8, 1}, {{1, 1.25}, {1.25, 2}}},
+      {"mapped spline", zigzag(), {-0.5, 0.5}, {0, 1}, {{-0.5, -0.125}, {-0.125, 0.25}, {0.25, 0.5}}, backwards},
+      {"rational spline", zigzag(2.0), {0, 2}, {1.8, 1}, {}},
+      {"spline with a parallel leg", polyline({kX, {-1, 0, 1}, {-1, 0, 2}}), {0, 2}, {0.1, 1}, {}},
+
+      {"centred circle", circleAt(0), {0, 2 * kPi}, {3, 1}, {{kPi / 2, 1.5 * kPi}, {1.5 * kPi, 2 * kPi}}},
+      {"from -pi/2", circleAt(0), {-kPi / 2, kPi}, {0.3, 1}, {{-kPi / 2, kPi / 2}, {kPi / 2, kPi}}},
+      {"from 3pi/2", circleAt(0), {1.5 * kPi, 3 * kPi}, {6, 1}, {{1.5 * kPi, 2.5 * kPi}, {2.5 * kPi, 3 * kPi}}},
+      {"mapped circle", circleAt(0), {0, 1.5}, {0.5, 1}, {{0, (1 + kPi / 2) / 2}, {(1 + kPi / 2) / 2, 1.5}}, backwards},
+      {"circle off centre", circleAt(0.5), {0, 5}, {1, 0.2}, {{-third, third}, {0, third}, {third, 5}}},
+      {"on the other side", circleAt(-0.5), {0, 5}, {3, 0}, {{kPi / 3, 5 * kPi / 3}, {kPi / 3, 5}, {5, 5}}},
+      {"rest beyond a turn", new KLOVEllipse3D(kO, kZ * 2, kX), {kPi, 7}, {5, 1}, {{kPi, 2 * kPi}, {0, 7 - 2 * kPi}}},
+      {"long arc that misses", circleAt(3), {1, 6}, {2, 1}, {{1, 1 + 2 * kPi}}},
+      {"short arc that misses", circleAt(3), {1, 5}, {2, 1}, {}},
+      {"circle that touches", circleAt(1), {0, 5}, {1, 1}, {{0, 2 * kPi}}},
+      {"circle across the axis", new KLOVEllipse3D(kX * 0.5, kX, {0, 0.6, 0.8}), {0, 6}, {1, 1}, {}},
+  };
+  const KLOVMorph3D largeAndAslant(KLOVAffine3D({1, 2, 3}, 0.7), {3e4, -8e4, 5e4}, 1e4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectPieces(checked(c), c);
+    expectPieces(checked(c, {}, true), c);
+    expectPieces(checked(c, largeAndAslant), c);
+    EXPECT_FALSE(checked(c).isCurveClosed());
+  }
+}
+
+TEST(SpunSanity, KeepsAnOffCentreEllipseWholeForAReferenceOffTheProfile) {
+  Case c{"", new KLOVEllipse3D(kX * -1.5, kX * 3, kZ), {0, 2 * kPi}, {kPi, 0.1}, {}};
+  EXPECT_THAT(checked(c).getSpan().uDomain(), IsDomain(kPi / 3, 5 * kPi / 3));
+  c.reference = {kPi, 1.0};
+  EXPECT_THAT(checked(c).getSpan().uDomain(), IsDomain(0, 2 * kPi));
+}
+
+TEST(SpunSanity, NoticesASplineThatCrossesTwiceAtOnePoint) {
+  const Case loop{"", polyline({{-1, 0, -1}, {1, 0, 1}, {2, 0, -2}, {-1, 0, 1}}), {0, 3}, {1.5, 1}, {}};
+  EXPECT_TRUE(checked(loop).isCurveClosed());
+}
+
+TEST(SpunSanity, AppendsOnASecondVisitAndLeavesCopiesAlone) {
+  const Gk_SpunSurface3Handle surface = spin({"", line(-kX, {0.5, 0, 1}), {0, 3}, {}, {}});
+  Gk_SpunSurface3Sanity sanity(surface, kGiven, -kX);
+  surface->RevolvedCurve()->traverse(&sanity);
+  const Gk_SpunSurface3Sanity copy = sanity;
+  surface->RevolvedCurve()->traverse(&sanity);
+  EXPECT_EQ(copy.getSpanList().Count(), 1);
+  EXPECT_EQ(sanity.getSpanList().Count(), 2);
+  EXPECT_THAT(sanity.getSpan().uDomain(), IsDomain(0, 2));
+}
+
+TEST(SpunSanity, ChangesNothingAfterBadInput) {
+  for (const KLOVBaseCurve3DHandle& profile : {line(-kX, {1, 0, 1}), circleAt(0), zigzag()}) {
+    const std::pair<Gk_SpunSurface3Handle, KLOVPoint3D> inputs[] = {
+        {nullptr, kX}, {new Gk_SpunSurface3, kX}, {spin({"", profile, {0, 2}, {}, {}}), {kNaN, 0, 0}}};
+    for (const auto& input : inputs) {
+      const ReportLog log;
+      Gk_SpunSurface3Sanity sanity(input.first, kGiven, input.second);
+      profile->traverse(&sanity);
+      EXPECT_EQ(log.entries().size(), 1U);
+      EXPECT_EQ(sanity.getSpanList().Count(), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace klov::test
