@@ -31,7 +31,8 @@ enum class KLOVSurfaceType : int {
   RollingBallFillet = 11,
 };
 
-enum class KLOVToroidalSurfaceType : int { Unknown = 0, Donut = 1, Lemon = 2, Apple = 3 };
+/// Of a torus whose tube crosses the axis, `Apple` is the outer part and `Lemon` the inner.
+enum class KLOVToroidalSurfaceType : int { Unknown = 0, Donut = 1, Apple = 2, Lemon = 3 };
 
 enum class KLOVParamClosureType : int { Open = 0, Periodic = 3 };
 
@@ -69,7 +70,7 @@ class KLOV_GEOMETRY_API KLOVGeometryExporter : public KLOVExportRepresentation {
 
   virtual KLOVResult GetCurveType(const KLOVIdentifier& id, KLOV3DCurveType& type) = 0;
 
-  /// The curve at t is its exported definition at scale·t + shift.
+  /// The map from the curve's parameter t to its definition's, scale·t + shift.
   virtual KLOVResult GetCurveParameterization(const KLOVIdentifier& id, double& scale, double& shift, bool& flag);
 
   virtual KLOVResult GetCurveDomain(const KLOVIdentifier& id, double* range);
@@ -111,6 +112,8 @@ class KLOV_GEOMETRY_API KLOVGeometryExporter : public KLOVExportRepresentation {
   // Curves in a surface's parameter plane; their control points have two coordinates.
 
   virtual KLOVResult GetPCurveType(const KLOVIdentifier& id, KLOV2DCurveType& type) = 0;
+
+  /// The map runs the other way than in space: from the definition's parameter to the curve's.
   virtual KLOVResult GetPCurveParameterization(const KLOVIdentifier& id, double& scale, double& shift, bool& flag);
   virtual KLOVResult GetPCurveDomain(const KLOVIdentifier& id, double* range);
   virtual KLOVResult GetNurbsPCurveData(const KLOVIdentifier& id, int& degree, int& nPoints, double*& points,
@@ -122,8 +125,8 @@ class KLOV_GEOMETRY_API KLOVGeometryExporter : public KLOVExportRepresentation {
 
   virtual KLOVResult GetSurfaceType(const KLOVIdentifier& id, KLOVSurfaceType& type) = 0;
 
-  /// The face at (u, v) is its exported definition at (uu·u + uv·v + uShift, vu·u + vv·v + vShift). `sense` is false
-  /// where the face's normal opposes the definition's.
+  /// The map from a definition's (u, v) to the face's, (uu·u + uv·v + uShift, vu·u + vv·v + vShift). `sense` is false
+  /// for a reversed face.
   virtual KLOVResult GetSurfaceParameterization(const KLOVIdentifier& id, double& uu, double& uv, double& uShift,
                                                 double& vu, double& vv, double& vShift, bool& sense);
 

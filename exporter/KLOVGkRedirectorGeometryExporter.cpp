@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "exporter/KLOVExportArrays.h"
+#include "exporter/KLOVExportSupport.h"
 
 using klov::detail::releaseArrays;
 using klov::detail::releaseIntersectionArrays;
