@@ -142,11 +142,11 @@ KLOVResult KLOVGkGeometryExporter::GetCurveParameterization(const KLOVIdentifier
                                                             bool& flag) {
   const KLOVCurve3D* curve = curveOf(id);
   if (!curve || !GetDocument()) return KLOVResult::Failure;
-  // An intersection curve's arrays are asked for next, so they are made ready; the map does not depend on them.
+  // An intersection curve's arrays are asked for next, so they are made ready.
   KLOV3DCurveType type{};
   if (GetCurveType(id, type).IsSuccess() && type == KLOV3DCurveType::Intersection && !isDirect()) {
     KLOVBSplineDef3D cached;
-    approximateCurve(id, cached);
+    if (!approximateCurve(id, cached).IsSuccess()) return KLOVResult::Failure;
   }
   return writeMap(curve->getMap(), scale, shift, flag);
 }
@@ -223,10 +223,8 @@ KLOVResult KLOVGkGeometryExporter::approximateCurve(const KLOVIdentifier& id, KL
   return ask(curveOf(id), [&](const KLOVCurve3D& curve) {
     const bool usesCache = !isDirect();
     if (usesCache && GetCachedCurveApproximation(id, def)) return KLOVResult::Success;
-    const KLOVBSplineDef3D converted = convert(curve);
-    if (!converted.isWellFormed()) return KLOVResult::Failure;
-    if (usesCache) UpdateCurveApproximationCache(id, converted);
-    def = converted;
+    def = convert(curve);
+    if (usesCache && def.isWellFormed()) UpdateCurveApproximationCache(id, def);
     return KLOVResult::Success;
   });
 }
@@ -237,8 +235,9 @@ KLOVResult KLOVGkGeometryExporter::RemoveCurveFromApproxCache(const KLOVIdentifi
 
 KLOVResult KLOVGkGeometryExporter::GetNurbsCurveDef(const KLOVIdentifier& id, KLOVBSplineDef3D& def) {
   KLOV3DCurveType type{};
-  if (GetCurveType(id, type).IsSuccess() && type != KLOV3DCurveType::Nurbs) return approximateCurve(id, def);
-  return captureBSpline<Collector>(curveOf(id), def);
+  if (!GetCurveType(id, type).IsSuccess() || type == KLOV3DCurveType::Nurbs)
+    return captureBSpline<Collector>(curveOf(id), def);
+  return approximateCurve(id, def).IsSuccess() && def.isWellFormed() ? KLOVResult::Success : KLOVResult::Failure;
 }
 
 KLOVResult KLOVGkGeometryExporter::GetNurbsCurveData(const KLOVBSplineDef3D& def, int& degree, int& nPoints,

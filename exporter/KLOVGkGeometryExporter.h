@@ -184,6 +184,7 @@ class KLOV_GEOMETRY_API KLOVGkGeometryExporter : public KLOVGeometryExporter {
 
   KLOVResult GetSurfaceCallback(const KLOVIdentifier& id, KLOVGkSurfCallBack* visitor);
 
+  /// Each succeeds with an empty definition if the object has no B-spline form.
   KLOVResult approximateCurve(const KLOVIdentifier& id, KLOVBSplineDef3D& def);
   KLOVResult approximateSurface(const KLOVIdentifier& id, KLOVBSplineNetDef3D& def);
 
