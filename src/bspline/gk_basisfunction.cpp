@@ -17,8 +17,15 @@ namespace {
 template <int Value>
 constexpr std::integral_constant<int, Value> kFixed;
 
+// Instrumenting the unrolled loops of high degrees takes a compiler minutes.
+#ifdef KLOV_SANITIZED
+constexpr int kHighestFixedDegree = 3;
+#else
+constexpr int kHighestFixedDegree = 12;
+#endif
+
 /// Calls `function` with the degree as a constant if it is at most `Highest`.
-template <int Highest = 12, class Function>
+template <int Highest = kHighestFixedDegree, class Function>
 int withDegree(int degree, Function function) {
   if constexpr (Highest == 0) {
     return function(degree);
@@ -49,7 +56,6 @@ int gatherKnots(const Gk_Partition& partition, double t, Degree p, double* knots
 template <bool MayLackLength>
 [[gnu::always_inline]] inline void raise(const double* u, double t, int j, double* values) {
   double carried = 0.0;
-#pragma GCC unroll 12
   for (int r = 0; r < j; ++r) {
     // The ratio does not wait for the values, so the divisions overlap; and it is exactly 0 or 1 at a knot.
     const double width = u[r] - u[r - j];
@@ -64,7 +70,6 @@ template <bool MayLackLength>
 /// Turns a derivative of the functions of degree j − 1 into the next higher derivative of those of degree j.
 [[gnu::always_inline]] inline void differentiate(const double* u, int j, double* values) {
   double carried = 0.0;
-#pragma GCC unroll 12
   for (int r = 0; r < j; ++r) {
     const double slope = values[r] * (j / (u[r] - u[r - j]));
     values[r] = carried - slope;
