@@ -19,6 +19,8 @@ void query(const Gk_Partition& knots, DamagedFile& file) {
   KLOVDynamicArray<int> mults;
   knots.breakMultList(values, mults, file.flag(), file.flag());
   knots.ensureNumBreaks(file.choice(40));
+  // No degree is refused, and the basis of a huge one takes its quadratic time.
+  if (knots.degree() > 100) return;
   Gk_BasisFunction(knots).basisFunctions(t, nullptr);
   Gk_BasisFunction(knots).derivBasisFunctions(t, file.choice(5) - 1, nullptr);
 }
