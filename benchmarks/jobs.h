@@ -13,7 +13,7 @@ struct Job {
   double limit = 0.0;
 };
 
-void addJob(const Job& job, std::function<void(benchmark::State&)> run);
+benchmark::internal::Benchmark* addJob(const Job& job, std::function<void(benchmark::State&)> run);
 
 /// Times `work` on the inputs in turn, over and over.
 template <class Input, class Work>
@@ -26,3 +26,4 @@ void addJob(const Job& job, std::vector<Input> inputs, Work work) {
 }
 
 void addSpeedJobs();
+void addGrowthJobs();

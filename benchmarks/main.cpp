@@ -40,9 +40,9 @@ class RatioReporter : public benchmark::BenchmarkReporter {
 
 }  // namespace
 
-void addJob(const Job& job, std::function<void(benchmark::State&)> run) {
+benchmark::internal::Benchmark* addJob(const Job& job, std::function<void(benchmark::State&)> run) {
   allJobs.push_back(job);
-  benchmark::RegisterBenchmark(job.name.c_str(), std::move(run))->UseRealTime();
+  return benchmark::RegisterBenchmark(job.name.c_str(), std::move(run))->UseRealTime();
 }
 
 int main(int argc, char** argv) {
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, arguments.data());
 
   addSpeedJobs();
+  addGrowthJobs();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

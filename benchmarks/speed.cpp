@@ -1,4 +1,5 @@
-// What single operations cost, on the real models if KLOV_MODELS names them and on generated shapes otherwise.
+// What single operations cost through the objects that a translator holds: on the real models if KLOV_MODELS names
+// them, and on generated shapes otherwise.
 
 #include <memory>
 
@@ -8,96 +9,132 @@
 #include "jobs.h"
 #include "support/models.h"
 #include "support/samples.h"
+#include "support/threads.h"
+#include "surfaces/gk_bssurface.h"
+#include "surfaces/gk_surface.h"
 #include "yardstick.h"
 
 namespace {
 
 using namespace klov::test;
 
+struct Curve {
+  explicit Curve(const KLOVBSplineDef3D& def)
+      : plain(def), editable(def), object(KLOVCurve3D::Create(new KLOVBSCurve3D(def), nullptr)) {}
+
+  double scatter(Random& random) const { return random.in(editable.domain()); }
+
+  yardstick::Curve plain;
+  KLOVBSpline3D editable;
+  KLOVCurve3DHandle object;
+};
+
+struct Surface {
+  explicit Surface(const KLOVBSplineNetDef3D& def)
+      : plain(def), span(def.span()), object(Gk_Surface3::Create(new Gk_BSSurface3(Gk_BSSurface3Def(def)), true, {})) {}
+
+  KLOVPoint2D scatter(Random& random) const { return {random.in(span.uDomain()), random.in(span.vDomain())}; }
+
+  yardstick::Surface plain;
+  Gk_Span span;
+  Gk_Surface3Handle object;
+};
+
+template <class Shape, class Parameter>
+struct Visit {
+  std::shared_ptr<const Shape> shape;
+  Parameter parameter;
+  KLOVPoint3D point;
+};
+
+using CurveVisit = Visit<Curve, double>;
+using SurfaceVisit = Visit<Surface, KLOVPoint2D>;
+
+template <class Shape, class Parameter, class Def>
+void addVisits(std::vector<Visit<Shape, Parameter>>& visits, const Def& def, int count) {
+  Random random(visits.size() + 1);
+  const auto shape = std::make_shared<const Shape>(def);
+  for (int i = 0; i < count; ++i) {
+    const Parameter parameter = shape->scatter(random);
+    visits.push_back({shape, parameter, shape->object->eval(parameter, nullptr)});
+  }
+}
+
 /// Every shape is visited equally often, at scattered parameters, a few times in a row as a translator would.
-constexpr int kVisits = 16;
-
-struct CurveVisit {
-  std::shared_ptr<yardstick::Curve> plain;
-  std::shared_ptr<KLOVBSplineDef3D> def;
-  KLOVCurve3DHandle curve;
-  double t = 0.0;
-  KLOVPoint3D point = {};
-};
-
-struct SurfaceVisit {
-  std::shared_ptr<yardstick::Surface> plain;
-  std::shared_ptr<KLOVBSplineNetDef3D> def;
-  KLOVPoint2D uv;
-};
-
-void addVisits(std::vector<CurveVisit>& visits, const KLOVBSplineDef3D& def, int count, Random& random) {
-  CurveVisit visit{std::make_shared<yardstick::Curve>(def), std::make_shared<KLOVBSplineDef3D>(def),
-                   KLOVCurve3D::Create(new KLOVBSCurve3D(def), nullptr)};
-  for (int i = 0; i < count; ++i) {
-    visit.t = random.in(def.domain());
-    visit.point = visit.curve->eval(visit.t, nullptr);
-    visits.push_back(visit);
-  }
-}
-
-void addVisits(std::vector<SurfaceVisit>& visits, const KLOVBSplineNetDef3D& def, int count, Random& random) {
-  SurfaceVisit visit{std::make_shared<yardstick::Surface>(def), std::make_shared<KLOVBSplineNetDef3D>(def), {}};
-  for (int i = 0; i < count; ++i) {
-    visit.uv = {random.in(def.span().uDomain()), random.in(def.span().vDomain())};
-    visits.push_back(visit);
-  }
-}
-
-template <class Visit, class Real, class Generated>
-std::vector<Visit> visitsOf(const Real& real, const Generated& generated) {
-  Random random;
-  std::vector<Visit> visits;
-  for (const auto& model : real) addVisits(visits, model.def, kVisits, random);
+template <class AnyVisit, class Real, class Generated>
+std::vector<AnyVisit> visitsOf(const Real& real, const Generated& generated) {
+  constexpr int kVisits = 16;
+  std::vector<AnyVisit> visits;
+  for (const auto& model : real) addVisits(visits, model.def, kVisits);
   if (real.empty()) {
-    for (const auto& sample : generated) addVisits(visits, sample.shape, kVisits, random);
+    for (const auto& sample : generated) addVisits(visits, sample.shape, kVisits);
   }
   return visits;
 }
 
+const auto point = [](const auto& at) { return at.shape->object->eval(at.parameter, nullptr); };
+const auto inversion = [](const auto& at) { return at.shape->object->invert(at.point, nullptr); };
+const auto plainCurvePoint = [](const CurveVisit& at) { return at.shape->plain.eval(at.parameter); };
+
 void addCurveJobs() {
-  const auto plainPoint = [](const CurveVisit& at) { return at.plain->eval(at.t); };
-  const auto point = [](const CurveVisit& at) { return at.curve->eval(at.t, nullptr); };
   const auto visits = visitsOf<CurveVisit>(models().curves, sampleCurves());
   const std::string yardstick = "yardstick: curve point";
-  addJob({yardstick}, visits, plainPoint);
+  addJob({yardstick}, visits, plainCurvePoint);
   addJob({"curve point", yardstick, 1.2}, visits, point);
-  addJob({"Copy() and insert one knot", yardstick, 12.0}, visits, [](const CurveVisit& at) {
-    return KLOVBSpline3D(at.def->knots().Copy(), at.def->controlPoints().Copy(), at.def->isPeriodic())
-        .insertKnot(at.t, 1);
-  });
-  addJob({"Copy() and raise the degree by one", yardstick, 40.0}, visits, [](const CurveVisit& at) {
-    return KLOVBSpline3D(at.def->knots().Copy(), at.def->controlPoints().Copy(), at.def->isPeriodic()).degreeElevate(1);
-  });
   addJob({"curve point with two derivatives", yardstick, 2.2}, visits,
-         [record = KLOVCurveDerivatives3D(3)](const CurveVisit& at) mutable { return at.curve->eval(at.t, &record); });
-  addJob({"inversion of a point on a curve", yardstick, 40.0}, visits,
-         [](const CurveVisit& at) { return at.curve->invert(at.point, nullptr); });
+         [record = KLOVCurveDerivatives3D(3)](const CurveVisit& at) mutable {
+           return at.shape->object->eval(at.parameter, &record);
+         });
+  addJob({"inversion of a point on a curve", yardstick, 40.0}, visits, inversion);
+  addJob({"Copy() and insert one knot", yardstick, 12.0}, visits,
+         [](const CurveVisit& at) { return at.shape->editable.Copy().insertKnot(at.parameter, 1); });
+  addJob({"Copy() and raise the degree by one", yardstick, 40.0}, visits,
+         [](const CurveVisit& at) { return at.shape->editable.Copy().degreeElevate(1); });
+}
 
-  Random random;
-  std::vector<CurveVisit> onLongCurve;
-  addVisits(onLongCurve, makeCurve({3, 100'000, Ends::Clamped}, false), 20'000, random);
-  const std::string longYardstick = "yardstick: point of 100,000 spans";
-  addJob({longYardstick}, onLongCurve, plainPoint);
-  addJob({"curve point, 100,000 spans", longYardstick, 2.0}, onLongCurve, point);
+void addLongCurveJobs() {
+  std::vector<CurveVisit> visits;
+  addVisits(visits, makeCurve({3, 100'000, Ends::Clamped}, false), 20'000);
+  const std::string yardstick = "yardstick: curve point, 100,000 spans";
+  addJob({yardstick}, visits, plainCurvePoint);
+  addJob({"curve point, 100,000 spans", yardstick, 2.0}, visits, point);
 }
 
 void addSurfaceJobs() {
   const auto visits = visitsOf<SurfaceVisit>(models().surfaces, sampleNets());
   const std::string yardstick = "yardstick: surface point";
-  addJob({yardstick}, visits, [](const SurfaceVisit& at) { return at.plain->eval(at.uv[0], at.uv[1]); });
-  addJob({"surface point", yardstick, 1.2}, visits,
-         [](const SurfaceVisit& at) { return at.def->eval(at.uv).GetCoords(); });
+  addJob({yardstick}, visits,
+         [](const SurfaceVisit& at) { return at.shape->plain.eval(at.parameter[0], at.parameter[1]); });
+  addJob({"surface point", yardstick, 1.2}, visits, point);
+  addJob(
+      {"surface point with a frame of size 2", yardstick, 3.0}, visits,
+      [frame = Gk_Flat3(2)](const SurfaceVisit& at) mutable { return at.shape->object->eval(at.parameter, &frame); });
+  addJob({"inversion of a point on a surface", yardstick, 100.0}, visits, inversion);
+}
+
+/// Eight threads that each do the work of one should take at most 8/5 of its time.
+void addThreadJobs() {
+  std::vector<SurfaceVisit> visits;
+  addVisits(visits, makeNet({3, 8, Ends::Clamped}, {3, 8, Ends::Periodic}, true), 1000);
+  const auto share = [visits](int) {
+    for (int round = 0; round < 200; ++round) {
+      for (const SurfaceVisit& at : visits) benchmark::DoNotOptimize(point(at));
+    }
+    return 0;
+  };
+  const std::string alone = "one thread: 200,000 points of a surface";
+  addJob({alone}, std::vector{0}, share);
+  addJob({"eight threads: as many each, of that surface", alone, 1.6}, std::vector{0}, [share](int) {
+    onEightThreads(share);
+    return 0;
+  });
 }
 
 }  // namespace
 
 void addSpeedJobs() {
   addCurveJobs();
+  addLongCurveJobs();
   addSurfaceJobs();
+  addThreadJobs();
 }

@@ -134,9 +134,6 @@ class KLOV_GEOMETRY_API KLOVBSplineNetDef3D : public KLOVBSplineDefPolygon3D {
 
   void dump(KLOVStreamFormatter& out) const override;
 
- protected:
-  Gk_Partition& editableVKnots() { return _vKnots; }
-
  private:
   bool checkEvaluable(const KLOVPoint2D& uv) const;
   bool checkRowLengths(int first, int count) const;

@@ -6,7 +6,7 @@ using klov::detail::check;
 
 void KLOVBSplineNetPoint3D::reparametrize(const Gk_Span& target) {
   KLOVBSplineDef::reparametrize(target.uDomain());
-  editableVKnots().reparametrize(target.vDomain());
+  vKnots().reparametrize(target.vDomain());
 }
 
 KLOVBSplineNetPoint3D KLOVBSplineNetPoint3D::subset(const Gk_Span& range) const {
