@@ -98,14 +98,14 @@ class KLOV_GEOMETRY_API Gk_Flat3 {
   static constexpr int kInlineSize = 3;
 
   const KLOVPoint3D& at(int i, int j) const {
-    return (_size <= kInlineSize ? _inline.data() : _large.data())[static_cast<std::ptrdiff_t>(i) * _size + j];
+    return (_size <= kInlineSize ? _small.data() : _large.data())[static_cast<std::ptrdiff_t>(i) * _size + j];
   }
   KLOVPoint3D& at(int i, int j) { return const_cast<KLOVPoint3D&>(std::as_const(*this).at(i, j)); }
 
   void divideByWeight(const KLOVWeightPoint3D* h, std::ptrdiff_t stride, int count);
 
   int _size;
-  std::array<KLOVPoint3D, kInlineSize * kInlineSize> _inline;
+  std::array<KLOVPoint3D, kInlineSize * kInlineSize> _small;
   std::vector<KLOVPoint3D> _large;
   mutable KLOVPoint3D _normal;
   mutable bool _normalValid = false;
