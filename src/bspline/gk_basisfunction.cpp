@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <type_traits>
 
@@ -135,6 +136,24 @@ SpanBasis::SpanBasis(const Gk_Partition& partition, double t, int order)
       })) {}
 
 double SpanBasis::squaredNorm() const { return std::inner_product(row(0), row(0) + _count, row(0), 0.0); }
+
+std::vector<std::pair<int, double>> klov::detail::sharesOfError(const Gk_Partition& partition, double t,
+                                                                bool periodic) {
+  const int count = partition.n_points();
+  const int period =
+      periodic ? std::max(partition.knotIndex(partition.end()) - partition.knotIndex(partition.begin()), 1) : count;
+  const SpanBasis basis(partition, t);
+  std::map<int, double> influences;
+  for (int i = 0; i < basis.count(); ++i) influences[(basis.first() + i) % period] += basis.row(0)[i];
+
+  double squaredNorm = 0.0;
+  for (const auto& [index, influence] : influences) squaredNorm += influence * influence;
+  std::vector<std::pair<int, double>> shares;
+  for (const auto& [index, influence] : influences) {
+    for (int i = index; i < count; i += period) shares.emplace_back(i, influence / squaredNorm);
+  }
+  return shares;
+}
 
 KLOVDynamicArray<double> Gk_BasisFunction::basisFunctions(double t, int* span) const {
   if (span) *span = _partition.degree() - 1;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "base/KLOVMatrix.h"
 #include "bspline/gk_partition.h"
@@ -63,5 +65,10 @@ class KLOV_GEOMETRY_API SpanBasis {
   SmallBuffer<double, 128> _rows;
   int _first;
 };
+
+/// The least change that moves a B-spline's point at `t` by some error: the control points that move, each with its
+/// share of the error. In a periodic B-spline a control point moves together with its repetitions.
+KLOV_GEOMETRY_API std::vector<std::pair<int, double>> sharesOfError(const Gk_Partition& partition, double t,
+                                                                    bool periodic);
 
 }  // namespace klov::detail

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "bspline/KLOVControlPoints.h"
 #include "bspline/editing/KLOVBSplineSplitUtil.h"
@@ -106,24 +105,6 @@ Foot<N> nearestFoot(const BSplineCurveDef<N>& def, const PointOf<N>& target) {
   return search.descend(best.t, whole);
 }
 
-/// `adjustError` for a periodic definition, in which a control point moves together with its repetitions.
-template <int N>
-void adjustPeriodic(BSplineCurveDef<N>& def, double t, const WeightPointOf<N>& error) {
-  const Gk_Partition& knots = def.knots();
-  const int period = std::max(knots.knotIndex(knots.end()) - knots.knotIndex(knots.begin()), 1);
-  const SpanBasis basis(knots, t);
-  std::map<int, double> influences;
-  for (int i = 0; i < basis.count(); ++i) influences[(basis.first() + i) % period] += basis.row(0)[i];
-
-  double squaredNorm = 0.0;
-  for (const auto& [index, influence] : influences) squaredNorm += influence * influence;
-  for (const auto& [index, influence] : influences) {
-    for (int i = index; i < def.controlPoints().size(); i += period) {
-      def.controlPoint(i) += error * (influence / squaredNorm);
-    }
-  }
-}
-
 }  // namespace
 
 template <int N>
@@ -186,11 +167,8 @@ bool BSCurve<N>::snapToPoint(const Point& point, double t) {
   const WeightPointOf<N> present = _def.eval(t);
   const WeightPointOf<N> error = WeightPointOf<N>(point, present.GetWeight(), true) - present;
   if (!(error.Length() <= kFarthestSnap)) return false;
-  if (_def.isPeriodic()) {
-    adjustPeriodic(edit(), t, error);
-  } else {
-    edit().adjustError(t, error);
-  }
+  BSCurveDefOf<N>& def = edit();
+  for (const auto& [i, share] : sharesOfError(def.knots(), t, def.isPeriodic())) def.controlPoint(i) += error * share;
   return true;
 }
 

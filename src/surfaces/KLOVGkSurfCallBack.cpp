@@ -12,7 +12,12 @@
 
 template <class Def>
 void KLOVGkSurfCallBack::capture(const Def& def, Kind kind, bool forward) {
-  _def = std::make_shared<Def>(def);
+  // Most definitions have virtual operations but no virtual destructor, and are destroyed as part of a plain holder.
+  struct Holder {
+    Def def;
+  };
+  const auto holder = std::make_shared<Holder>(Holder{def});
+  _def = std::shared_ptr<void>(holder, &holder->def);
   _kind = kind;
   _forward = forward == _forward;
 }

@@ -14,8 +14,11 @@ bool Gk_BaseSurface3::isDefined() const { return true; }
 bool Gk_BaseSurface3::isAnalytic() const { return false; }
 
 KLOVPoint2D Gk_BaseSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
-  if (frame && frame->size() != klov::detail::kNewtonFrameSize) *frame = Gk_Flat3(klov::detail::kNewtonFrameSize);
-  if (eval(guess, frame).IsWithinTolerance(p, Gk_Def::FuzzReal)) return guess;
+  Gk_Flat3 atGuess(klov::detail::kNewtonFrameSize);
+  if (eval(guess, &atGuess).IsWithinTolerance(p, Gk_Def::FuzzReal)) {
+    if (frame) *frame = atGuess;
+    return guess;
+  }
   return klov::detail::descendToNearest(*this, p, frame, guess, klov::detail::principalLimits(*this, guess));
 }
 

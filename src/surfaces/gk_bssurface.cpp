@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
+#include "bspline/gk_basisfunction.h"
 #include "core/KLOVSmallBuffer.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfnewton.h"
@@ -95,11 +96,12 @@ Gk_SurfaceType3::Enum Gk_BSSurface3::GetGkSurfaceType3() const { return Gk_Surfa
 bool Gk_BSSurface3::isDefined() const { return Gk_BSSurface3Def::isDefined(); }
 
 KLOVPoint3D Gk_BSSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
+  const KLOVPoint2D at = withinPeriods(uv);
   if (frame) frame->reset();
-  if (!frame || frame->size() == 0) return KLOVBSplineNetDef3D::eval(uv).GetCoords();
+  if (!frame || frame->size() == 0) return KLOVBSplineNetDef3D::eval(at).GetCoords();
 
   klov::detail::SmallBuffer<KLOVWeightPoint3D, 36> homogeneous(static_cast<std::size_t>(frame->size()) * frame->size());
-  evalDeriv(uv, frame->size() - 1, homogeneous.elements());
+  evalDeriv(at, frame->size() - 1, homogeneous.elements());
   frame->extractDeriv(homogeneous.elements());
   return frame->location();
 }
@@ -160,10 +162,15 @@ KLOVSnapper3D* Gk_BSSurface3::getSnapper() const { return nullptr; }
 
 bool Gk_BSSurface3::snapToPoint(const KLOVPoint3D& p, const KLOVPoint2D& uv) {
   if (!check(isWellFormed() && p.IsFinite() && uv.IsFinite())) return false;
-  const KLOVPoint2D at(uPrincipalRange().principalParam(uv[0]), vPrincipalRange().principalParam(uv[1]));
+  const KLOVPoint2D at = withinPeriods(uv);
   const KLOVWeightPoint3D current = KLOVBSplineNetDef3D::eval(at);
+  const KLOVWeightPoint3D error = KLOVWeightPoint3D(p, current.GetWeight(), true) - current;
   Detach();
-  adjustError(at, KLOVWeightPoint3D(p, current.GetWeight(), true) - current);
+  for (const auto& [i, uShare] : klov::detail::sharesOfError(uKnots(), at[0], isUPeriodic())) {
+    for (const auto& [j, vShare] : klov::detail::sharesOfError(vKnots(), at[1], isVPeriodic())) {
+      controlPoint(i, j) += error * (uShare * vShare);
+    }
+  }
   return true;
 }
 
@@ -182,6 +189,11 @@ KLOVDynamicArray<Gk_SurfacePole> Gk_BSSurface3::getPoles() const {
 }
 
 void Gk_BSSurface3::dump(KLOVStreamFormatter& out) const { KLOVBSplineNetDef3D::dump(out); }
+
+KLOVPoint2D Gk_BSSurface3::withinPeriods(const KLOVPoint2D& uv) const {
+  return {isUPeriodic() ? uKnots().domain().principalParam(uv[0]) : uv[0],
+          isVPeriodic() ? vKnots().domain().principalParam(uv[1]) : uv[1]};
+}
 
 KLOVPoint2D Gk_BSSurface3::invertNewtonBounded(const KLOVPoint3D& p, Gk_Flat3* frame, const KLOVPoint2D& guess) const {
   const klov::detail::ParameterLimits limits{{{uKnots().domain(), isUPeriodic()}, {vKnots().domain(), isVPeriodic()}}};

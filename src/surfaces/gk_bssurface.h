@@ -33,8 +33,8 @@ class KLOV_GEOMETRY_API Gk_BSSurface3 : public Gk_BaseSurface3, public Gk_BSSurf
   Gk_SurfaceType3::Enum GetGkSurfaceType3() const override;
   bool isDefined() const override;
 
-  /// Outside the net's span, periodic or not, the nearest patch is continued. Entries of the frame whose total order
-  /// is not below its size are zero.
+  /// Outside the net's span a periodic direction repeats and an open one continues its last patch. Entries of the frame
+  /// whose total order is not below its size are zero.
   KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const override;
 
   /// The result lies within the net's span, and the frame comes back with size 3.
@@ -53,15 +53,20 @@ class KLOV_GEOMETRY_API Gk_BSSurface3 : public Gk_BaseSurface3, public Gk_BSSurf
   void traverse(Gk_SurfaceCallback3* callback) const override;
   KLOVSnapper3D* getSnapper() const override;
 
-  /// Moves the control points so that the surface passes through `p` at `uv`; false, after a failed check, for bad
-  /// data. This is not the interface's operation, which takes a variable `uv` and moves nothing.
+  /// Moves the control points so that the surface passes through `p` at `uv`; a periodic net stays closed. False, after
+  /// a failed check, for bad data. This hides the interface's operation, which moves nothing and would otherwise win
+  /// for every `uv` that is not const.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
   bool snapToPoint(const KLOVPoint3D& p, const KLOVPoint2D& uv);
+#pragma GCC diagnostic pop
 
   /// One for each collapsed edge: first and last in u, then first and last in v.
   KLOVDynamicArray<Gk_SurfacePole> getPoles() const override;
   void dump(KLOVStreamFormatter& out) const override;
 
  private:
+  KLOVPoint2D withinPeriods(const KLOVPoint2D& uv) const;
   KLOVPoint2D invertNewtonBounded(const KLOVPoint3D& p, Gk_Flat3* frame, const KLOVPoint2D& guess) const;
 };
 

@@ -36,7 +36,7 @@ KLOVResult Gk_OffsetSurface3Def::GetBoundingBox(const Gk_Span&, KLOVBox3D& box) 
 void Gk_OffsetSurface3Def::dump(KLOVStreamFormatter& out) const {
   out.line("Offset Surface");
   const KLOVStreamFormatter::Indent indent(out);
-  out.line("Base Surface: ");
+  out << KLOVStreamFormatter::margin << "Base Surface: ";
   if (const Gk_BaseSurface3* base = baseSurface()) base->dump(out);
   out.line("Offset Distance: ", _offset);
 }

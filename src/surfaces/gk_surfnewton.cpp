@@ -105,7 +105,7 @@ class Descent {
   }
 
   const Gk_BaseSurface3& _surface;
-  const KLOVPoint3D _target;  // A copy: the caller's point may be an entry of the frame.
+  const KLOVPoint3D& _target;
   const ParameterLimits& _limits;
   Gk_Flat3& _frame;
   KLOVPoint2D _uv;

@@ -87,13 +87,15 @@ TEST(BSplineSurface, ListsEachCollapsedEdgeAndInvertsBesideIt) {
   }
 }
 
-TEST(BSplineSurface, IsPulledThroughAPointWithoutMovingItsDefinition) {
+TEST(BSplineSurface, RepeatsAndStaysClosedWhenPulledThroughAPointAtItsSeam) {
   const KLOVBSplineNetDef3D net = makeNet({3, 6, Ends::Periodic}, {2, 3, Ends::Clamped}, true);
   const std::string before = dumpOf(net);
   Gk_BSSurface3 surface(net);
-  const KLOVPoint2D uv = (net.span().low() + net.span().high()) * 0.5;
-  EXPECT_TRUE(surface.snapToPoint({1, 2, 3}, uv + KLOVPoint2D(surface.uPrincipalRange().length(), 0)));
-  EXPECT_THAT(surface.eval(uv), IsNear(KLOVPoint3D(1, 2, 3), 1e-13));
+  const KLOVPoint2D period(surface.uPrincipalRange().length(), 0);
+  const KLOVPoint2D seam(net.span().uDomain().low(), net.span().vDomain().locate(0.4));
+  EXPECT_TRUE(surface.snapToPoint({1, 2, 3}, seam + period * 3.02));
+  EXPECT_THAT(surface.eval(seam - period * 1.98), IsNear(KLOVPoint3D(1, 2, 3), 1e-13));
+  EXPECT_THAT(surface.eval(seam + period), IsNear(surface.eval(seam), 1e-13));
   EXPECT_TRUE(dumpOf(net) == before);
 }
 

@@ -165,9 +165,11 @@ TEST(Offset, WithoutAReferenceReportsAndAnswersNeutrally) {
 }
 
 TEST(Offset, DumpsOnlyAsADefinition) {
-  const Gk_OffsetSurface3 offset(Gk_OffsetSurface3Def(cylinder(1), 2), 0.5);
+  const Gk_OffsetSurface3 offset(Gk_OffsetSurface3Def(ellipsoid(1, 1), 2), 0.5);
   EXPECT_EQ(dumpOf(offset), "");
-  EXPECT_EQ(dumpOf<Gk_OffsetSurface3Def>(offset), "Offset Surface\n  Base Surface: \n  Offset Distance: 2.5\n");
+  EXPECT_THAT(dumpOf<Gk_OffsetSurface3Def>(offset),
+              testing::AllOf(testing::StartsWith("Offset Surface\n  Base Surface: "), testing::HasSubstr("Ellipsoid"),
+                             testing::EndsWith("\n  Offset Distance: 2.5\n")));
 }
 
 }  // namespace
