@@ -114,13 +114,13 @@ template <class Def>
 class ApproximationCache {
  public:
   bool find(const KLOVIdentifier& id, Def& def) const {
-    const Def* stored = _entries.Find(id.GetPersistentIdentifier());
-    if (stored) def = stored->Copy();
+    const Entry* stored = _entries.Find(id.GetPersistentIdentifier());
+    if (stored) def = stored->def.Copy();
     return stored != nullptr;
   }
 
   void store(const KLOVIdentifier& id, const Def& def) {
-    if (id.IsValid()) _entries.Add(id.GetPersistentIdentifier(), def.Copy());
+    if (id.IsValid()) _entries.Add(id.GetPersistentIdentifier(), {def.Copy()});
   }
 
   KLOVResult remove(const KLOVIdentifier& id) {
@@ -130,7 +130,12 @@ class ApproximationCache {
   }
 
  private:
-  KLOVHashMap<std::uint64_t, Def> _entries;
+  /// Definitions have no virtual destructor; as members they are plainly destroyed through their own type.
+  struct Entry {
+    Def def;
+  };
+
+  KLOVHashMap<std::uint64_t, Entry> _entries;
 };
 
 }  // namespace klov::detail

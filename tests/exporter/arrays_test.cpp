@@ -27,7 +27,7 @@ struct Arrays : testing::Test {
       double scale;
     } routes[] = {{plain, plain, 1}, {scaled, scaled, 1e-3}, {redirector, plain, 1}};
     for (const auto& route : routes) {
-      const std::optional<Def> rebuilt = read(route.asked, idOf(object, route.owner));
+      const Rebuilt<Def> rebuilt = read(route.asked, idOf(object, route.owner));
       ASSERT_TRUE(rebuilt);
       EXPECT_EQ(rebuilt->isPeriodic(), source.isPeriodic());
       if constexpr (std::is_same_v<Def, KLOVBSplineNetDef3D>) {

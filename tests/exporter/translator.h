@@ -35,9 +35,17 @@ KLOVIdentifier idOf(const Handle& object, KLOVGeometryExporter& owner) {
 /// Counts start as rubbish, as they may in a translator.
 inline constexpr int kRubbish = 777'777'777;
 
-/// Nothing if the query fails.
+template <class Def>
+struct Final final : Def {
+  using Def::Def;
+};
+
+/// Nothing if the query failed. The type is final because definitions have no virtual destructor.
+template <class Def>
+using Rebuilt = std::optional<Final<Def>>;
+
 template <int N>
-std::optional<detail::BSplineDefOf<N>> readCurve(KLOVGeometryExporter& exporter, const KLOVIdentifier& id) {
+Rebuilt<detail::BSplineDefOf<N>> readCurve(KLOVGeometryExporter& exporter, const KLOVIdentifier& id) {
   const auto query = N == 3 ? &KLOVGeometryExporter::GetNurbsCurveData : &KLOVGeometryExporter::GetNurbsPCurveData;
   const auto release =
       N == 3 ? &KLOVGeometryExporter::DeleteNurbsCurveData : &KLOVGeometryExporter::DeleteNurbsPCurveData;
@@ -45,7 +53,7 @@ std::optional<detail::BSplineDefOf<N>> readCurve(KLOVGeometryExporter& exporter,
   double *points = nullptr, *knots = nullptr, *weights = nullptr;
   int* mults = nullptr;
   KLOVParamClosureType closure{};
-  std::optional<detail::BSplineDefOf<N>> def;
+  Rebuilt<detail::BSplineDefOf<N>> def;
   if ((exporter.*query)(id, degree, nPoints, points, nKnots, knots, mults, weights, closure).IsSuccess()) {
     def.emplace(degree, nPoints, points, nKnots, knots, mults, weights, static_cast<int>(closure) == 3);
     EXPECT_EQ(weights != nullptr, def->isRational());
@@ -55,12 +63,12 @@ std::optional<detail::BSplineDefOf<N>> readCurve(KLOVGeometryExporter& exporter,
   return def;
 }
 
-inline std::optional<KLOVBSplineNetDef3D> readNet(KLOVGeometryExporter& exporter, const KLOVIdentifier& id) {
+inline Rebuilt<KLOVBSplineNetDef3D> readNet(KLOVGeometryExporter& exporter, const KLOVIdentifier& id) {
   int p = kRubbish, q = kRubbish, nU = kRubbish, nV = kRubbish, nUKnots = kRubbish, nVKnots = kRubbish;
   double *points = nullptr, *weights = nullptr, *uKnots = nullptr, *vKnots = nullptr;
   int *uMults = nullptr, *vMults = nullptr;
   KLOVParamClosureType uClosure{}, vClosure{};
-  std::optional<KLOVBSplineNetDef3D> def;
+  Rebuilt<KLOVBSplineNetDef3D> def;
   const KLOVResult result = exporter.GetNurbsSurfaceData(id, p, q, nU, nV, points, weights, nUKnots, uKnots, uMults,
                                                          nVKnots, vKnots, vMults, uClosure, vClosure);
   if (result.IsSuccess()) {
