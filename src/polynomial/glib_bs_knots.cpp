@@ -141,6 +141,12 @@ double removalTolerance(std::span<const double> points, int dim, bool rational) 
   return tolerance * leastWeight / (1.0 + farthest);
 }
 
+std::vector<int> bezierMultiplicities(int pieces, int degree) {
+  std::vector<int> mults(pieces + 1, degree);
+  mults.front() = mults.back() = degree + 1;
+  return mults;
+}
+
 FlatKnots::FlatKnots(int degree, int count, int nBreaks, const int* mults, const double* values) {
   if (degree < 1 || count <= degree || count > kMostPoints || nBreaks < 2 || !mults || !values) return;
   if (!std::isfinite(values[nBreaks - 1] - values[0])) return;

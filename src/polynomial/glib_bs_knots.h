@@ -33,6 +33,9 @@ int removeKnot(KnotRemoval removal, double tolerance, const char* source);
 /// How far the homogeneous `points` may move for the spline itself to stay within `GLIB_Shared::GetTol()`.
 double removalTolerance(std::span<const double> points, int dim, bool rational);
 
+/// The multiplicities of `pieces` Bezier pieces in a row.
+std::vector<int> bezierMultiplicities(int pieces, int degree);
+
 /// One direction of a flat B-spline: its degree, its number of control points and its breakpoints. The multiplicities
 /// may describe the full knot vector or, as a definition's do, leave out its first and last knot.
 ///

@@ -5,11 +5,9 @@
 #include <cstddef>
 
 #include "polynomial/glib_flat_points.h"
+#include "polynomial/glib_pp_support.h"
 
-using klov::detail::check;
-using klov::detail::FlatKnots;
-using klov::detail::KnotRemoval;
-using klov::detail::transposedPoints;
+using namespace klov::detail;
 
 namespace {
 
@@ -17,7 +15,7 @@ constexpr const char* kSource = "glib_bs_surf";
 
 /// Unlike a curve, a surface refuses a removal that is off by exactly the tolerance.
 double strictTolerance(std::span<const double> points, int dim, bool rational) {
-  return std::nextafter(klov::detail::removalTolerance(points, dim, rational), -HUGE_VAL);
+  return std::nextafter(removalTolerance(points, dim, rational), -HUGE_VAL);
 }
 
 }  // namespace
@@ -29,7 +27,7 @@ GLIB_BS_Surf::GLIB_BS_Surf(int uDeg, int vDeg, int numU, int numV, int dim, bool
       _vKnots(vDeg, numV, numVKnots, vMults, vKnots),
       _dim(dim),
       _rational(rational),
-      _ctrlPts(klov::detail::copyOfPoints(ctrlPts, std::ptrdiff_t{_uKnots.count()} * _vKnots.count(), dim)),
+      _ctrlPts(copyOfPoints(ctrlPts, std::ptrdiff_t{_uKnots.count()} * _vKnots.count(), dim)),
       _uPeriodic(uClosed || uPeriodic),
       _vPeriodic(vClosed || vPeriodic) {
   if (!check(!_ctrlPts.empty(), kSource)) _uKnots = _vKnots = FlatKnots();
@@ -43,7 +41,7 @@ KLOVBSplineNetDef3D GLIB_BS_Surf::GetGkBsSurf(double knotTol) const {
   const double* values = _ctrlPts.data();
   for (KLOVPolygonWeight3D& row : net) {
     for (KLOVWeightPoint3D& point : row) {
-      point = klov::detail::readFlatPoint<3>(values, _rational);
+      point = readFlatPoint<3>(values, _rational);
       values += _dim;
     }
   }
@@ -61,7 +59,7 @@ void GLIB_BS_Surf::editDirection(bool inU, const Edit& edit) {
   const auto remove = [&](KnotRemoval removal) {
     removal.dim = _dim;
     removal.lanes = (inU ? _vKnots : _uKnots).count();
-    return klov::detail::removeKnot(removal, tolerance, kSource);
+    return removeKnot(removal, tolerance, kSource);
   };
   if (inU) return edit(_uKnots, _uPeriodic, _ctrlPts, remove);
   std::vector<double> columns = transposedPoints(_ctrlPts.data(), _uKnots.count(), _vKnots.count(), _dim);
@@ -98,19 +96,19 @@ int GLIB_BS_Surf::RemoveSurfUKnot(int dim, int numU, int numV, int degree, doubl
                                   int num, int s, int* t) {
   const KnotRemoval removal{dim, numV, numU, degree, U, Pw, u, r, s, num};
   if (t) *t = 0;
-  if (!check(t && removal.hasArrays(), kSource)) return 0;
+  if (!check(t && removal.hasArrays(), kSource)) return kDone;
   const std::span<const double> points(Pw, static_cast<std::size_t>(numU) * numV * dim);
-  *t = klov::detail::removeKnot(removal, strictTolerance(points, dim, _rational), kSource);
-  return 0;
+  *t = removeKnot(removal, strictTolerance(points, dim, _rational), kSource);
+  return kDone;
 }
 
 int GLIB_BS_Surf::RemoveSurfVKnot(int dim, int numU, int numV, int degree, double* U, double* Pw, double u, int r,
                                   int num, int s, int* t) {
   if (t) *t = 0;
-  if (!check(t && Pw && dim > 0 && numU > 0 && numV > 0, kSource)) return 0;
+  if (!check(t && Pw && dim > 0 && numU > 0 && numV > 0, kSource)) return kDone;
   std::vector<double> columns = transposedPoints(Pw, numU, numV, dim);
   RemoveSurfUKnot(dim, numV, numU, degree, U, columns.data(), u, r, num, s, t);
   const std::vector<double> rows = transposedPoints(columns.data(), numV - *t, numU, dim);
   std::copy(rows.begin(), rows.end(), Pw);
-  return 0;
+  return kDone;
 }

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 #include <vector>
 
 #include "base/gk_def.h"
 #include "base/gk_errmgr.h"
 #include "base/gk_exception.h"
-#include "bspline/interpolation/KLOVBInterp.h"
+#include "bspline/interpolation/KLOVSampledCubic.h"
 #include "curves/KLOVBSCurve.h"
 #include "curves/KLOVLine.h"
+#include "polynomial/glib_flat_points.h"
 #include "polynomial/glib_utilities.h"
 #include "surfaces/gk_bssurface.h"
 
-using klov::detail::check;
+using namespace klov::detail;
 
 namespace {
 
@@ -25,8 +25,8 @@ constexpr int kMostStepsPerSpan = 10;
 constexpr int kStepsPerStraightSpan = 9;
 constexpr double kWidestTurn = std::numbers::pi / 4.0;
 
-/// Enough for a thread of 130,000 turns; an angle beyond that is damaged data.
-constexpr int kMostExtraSteps = 1 << 20;
+/// Enough for a thread of 8,000 turns; an angle beyond that is damaged data.
+constexpr int kMostExtraSteps = 1 << 16;
 
 /// Which parameter of a surface is the angle about its axis.
 enum AngleParameter { AngleIsU = 0, AngleIsV = 1 };
@@ -58,7 +58,7 @@ void snapAll(KLOVPolygon3D& points, KLOVSnapper3D& snapper) {
 
 template <class Polygon>
 bool checkFinite(const Polygon& points) {
-  return check(std::all_of(points.begin(), points.end(), [](const auto& point) { return point.IsFinite(); }), kSource);
+  return check(areFinite(points), kSource);
 }
 
 bool checkUsable(const KLOVBSplineDef2D& curve) {
@@ -105,19 +105,6 @@ bool canSample(const KLOVBSplineDef2D& curve) { return checkUsable(curve) && cur
 
 bool canSample(const KLOVBSplineDef2D& curve, const KLOVBSplineNetDef3D& net) {
   return check(net.isWellFormed(), kSource) && canSample(curve);
-}
-
-/// Divides each span of the domain into `stepsIn(span)` equal steps. Empty if a span gets none.
-template <class StepsIn>
-std::vector<double> BuildSampleParams(const Gk_Partition& knots, StepsIn stepsIn) {
-  std::vector<double> parameters{knots.domain().low()};
-  for (int i = knots.begin(), end = knots.end(); i < end; ++i) {
-    const Gk_Domain span(knots.brk(i), knots.brk(i + 1));
-    const int steps = stepsIn(span);
-    if (steps < 1) return {};
-    for (int k = 1; k <= steps; ++k) parameters.push_back(span.locate(static_cast<double>(k) / steps));
-  }
-  return parameters;
 }
 
 std::vector<double> sampleParamsOnNet(const KLOVBSplineDef2D& curve, const KLOVBSplineNetDef3D& net) {
@@ -188,36 +175,13 @@ KLOVPolygon3D RemoveClosePoints(const KLOVPolygon3D& points, double tolerance) {
   return kept;
 }
 
-/// The length of the polygon up to each of its points.
-std::vector<double> runningLengths(const KLOVPolygon3D& points) {
-  std::vector<double> lengths(points.size(), 0.0);
-  for (int i = 1; i < points.size(); ++i) lengths[i] = lengths[i - 1] + points[i].DistanceTo(points[i - 1]);
-  return lengths;
-}
-
-/// Clamped cubic knots over [0, 1]. Points that are close for the polygon's length share a breakpoint.
-Gk_Partition chordLengthKnots(const KLOVPolygon3D& points) {
-  const std::vector<double> lengths = runningLengths(points);
-  Gk_Partition knots(kCubic, Gk_Def::FuzzKnot);
-  for (int i = 0; i < points.size(); ++i) {
-    const bool isEnd = i == 0 || i == points.size() - 1;
-    knots.insert(lengths[i] / lengths.back(), isEnd ? kCubic : 1);
+/// Whether more knots fall together, as a partition merges them, than a cubic can have in one place.
+bool exceedsDegree(const std::vector<double>& parameters) {
+  Gk_Partition knots(kCubic);
+  for (const double& t : parameters) {
+    knots.insert(t, &t == &parameters.front() || &t == &parameters.back() ? kCubic : 1);
   }
-  return knots;
-}
-
-/// The cubic that has one of `points` at each breakpoint of `knots`.
-KLOVBSplineDef3D interpolate(const KLOVPolygon3D& points, const Gk_Partition& knots) {
-  KLOVBInterpWeightPoint3D problem(knots, KLOVPolygonWeight3D(points.size() + 2, KLOVWeightPoint3D()), false, false);
-  for (int i = 0; i < points.size(); ++i) problem.iPoint(i) = KLOVWeightPoint3D(points[i], 1.0, true);
-  problem.computeBeginTangent();
-  problem.computeEndTangent();
-  problem.fixTangents();
-  KLOVBSplineDef3D cubic = problem.bspline();
-
-  // The weights are solved for like the coordinates, and over very uneven knots their rounding would pass for rational.
-  for (KLOVWeightPoint3D& point : cubic.controlPoints()) point = {point.GetWeightedCoords(), 1.0, false};
-  return cubic;
+  return !knots.HasValidKnotMultiplicities();
 }
 
 KLOVCurve3DHandle curveThrough(const KLOVPolygon3D& samples, double tolerance, Crowding crowding,
@@ -228,17 +192,17 @@ KLOVCurve3DHandle curveThrough(const KLOVPolygon3D& samples, double tolerance, C
   const double length = runningLengths(points).back();
   if (!check(std::isfinite(length), kSource)) return {};
 
-  Gk_Partition knots = chordLengthKnots(points);
-  if (crowding == Crowding::Throw && !knots.HasValidKnotMultiplicities()) {
-    throw Gk_Exception("Knot multiplicity is greater than Degree", KLOVResult::Success);
-  }
-  if (knots.n_brk() < points.size()) {
+  std::vector<double> chords = chordParameters(points);
+  if (!areDistinctKnots(chords)) {
+    if (crowding == Crowding::Throw && exceedsDegree(chords)) {
+      throw Gk_Exception("Knot multiplicity is greater than Degree", KLOVResult::Success);
+    }
     // The interpolation would take the points at a multiple knot for tangents.
     points = RemoveClosePoints(points, 2.0 * Gk_Def::FuzzKnot * length);
-    knots = chordLengthKnots(points);
+    chords = chordParameters(points);
   }
 
-  KLOVBSplineDef3D cubic = interpolate(points, knots);
+  KLOVBSplineDef3D cubic = cubicThrough<3>(points, chords);
   cubic.reparametrize(range);
   return publish(cubic, domain);
 }
@@ -255,20 +219,36 @@ KLOVCurve3DHandle constructAboutAxis(const Image& image, AngleParameter angle, K
 
 // Between two surfaces
 
-/// Finds the points of an image that are nearest to given ones, with the help of a grid of its parameters.
+/// An image with the parameters at which it is sampled.
+struct SampledImage {
+  Image image;
+  std::vector<double> parameters;
+};
+
+/// Finds the points of an image that are nearest to given ones. Its own samples are the grid of the search, since only
+/// they follow its spans.
 class NearestOnImage {
  public:
-  NearestOnImage(const Image& image, std::vector<double> grid)
-      : _image(image), _grid(std::move(grid)), _points(image.at(_grid)), _lengths(runningLengths(_points)) {}
+  explicit NearestOnImage(const SampledImage& sampled)
+      : _image(sampled.image),
+        _grid(sampled.parameters),
+        _points(_image.at(_grid)),
+        _lengths(runningLengths(_points)) {}
 
   bool isFinite() const { return std::isfinite(_lengths.back()); }
 
-  /// Grid point `start` is where the answer is expected. Beginning there keeps to the right branch at a seam or a
-  /// crossing, where the nearest grid point may lie on the other one.
-  KLOVPoint3D find(const KLOVPoint3D& target, int start) const {
-    const KLOVPoint3D expected = minimiseAround(target, walkDownhill(target, start));
-    const int better = nearestWithin(target, target.DistanceTo(expected));
-    return better < 0 ? expected : minimiseAround(target, better);
+  /// The search begins at `expected`, which keeps it to the right branch at a seam or a crossing, where the nearest
+  /// grid point may lie on the other one.
+  KLOVPoint3D find(const KLOVPoint3D& target, double expected) const {
+    const auto start = std::lower_bound(_grid.begin(), _grid.end() - 1, expected) - _grid.begin();
+    KLOVPoint3D nearest = _image.at(expected);
+    const auto searchAround = [&](int i) {
+      const KLOVPoint3D found = MinimizeDistanceOnInterval(target, i);
+      if (target.DistanceTo(found) < target.DistanceTo(nearest)) nearest = found;
+    };
+    searchAround(walkDownhill(target, static_cast<int>(start)));
+    if (const int better = nearestWithin(target, target.DistanceTo(nearest)); better >= 0) searchAround(better);
+    return nearest;
   }
 
  private:
@@ -296,7 +276,7 @@ class NearestOnImage {
   }
 
   /// A golden-section search between the neighbours of grid point `i`. It only ever moves to a nearer point.
-  KLOVPoint3D minimiseAround(const KLOVPoint3D& target, int i) const {
+  KLOVPoint3D MinimizeDistanceOnInterval(const KLOVPoint3D& target, int i) const {
     constexpr double kSection = 2.0 - std::numbers::phi;
     constexpr int kRounds = 50;  // These leave less than 1e-10 of the interval.
 
@@ -325,20 +305,18 @@ class NearestOnImage {
   std::vector<double> _lengths;
 };
 
-/// The points midway between `driver` at `parameters` and `other`; none, after a failed check, if either is not finite.
-KLOVPolygon3D SampleMidCurveOfTwoPCurves(const Image& driver, const std::vector<double>& parameters, const Image& other,
+/// The points midway between the samples of `driver` and `other`; none, after a failed check, if either is not finite.
+KLOVPolygon3D SampleMidCurveOfTwoPCurves(const SampledImage& driver, const SampledImage& other,
                                          KLOVSnapper3D& snapper) {
-  const Gk_Domain from = driver.curve.domain();
-  const Gk_Domain to = other.curve.domain();
-  std::vector<double> grid;
-  for (const double t : parameters) grid.push_back(to.locate((t - from.low()) / from.length()));
-  const NearestOnImage nearest(other, std::move(grid));
-
-  KLOVPolygon3D samples = driver.at(parameters);
+  const Gk_Domain from = driver.image.curve.domain();
+  const Gk_Domain to = other.image.curve.domain();
+  const NearestOnImage nearest(other);
+  KLOVPolygon3D samples = driver.image.at(driver.parameters);
   if (!checkFinite(samples) || !check(nearest.isFinite(), kSource)) return {};
   for (int i = 0; i < samples.size(); ++i) {
     const KLOVPoint3D own = snapped(samples[i], snapper);
-    samples[i] = (own + snapped(nearest.find(own, i), snapper)) / 2.0;
+    const double expected = to.locate((driver.parameters[i] - from.low()) / from.length());
+    samples[i] = (own + snapped(nearest.find(own, expected), snapper)) / 2.0;
   }
   return samples;
 }
@@ -411,14 +389,12 @@ KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve1, const KLOVBSpli
   if (!canSample(curve1, net1) || !canSample(curve2, net2)) return {};
   const Gk_BSSurface3 surface1(net1);
   const Gk_BSSurface3 surface2(net2);
-  const Image image1{curve1, surface1};
-  const Image image2{curve2, surface2};
-  const std::vector<double> parameters1 = sampleParamsOnNet(curve1, net1);
-  const std::vector<double> parameters2 = sampleParamsOnNet(curve2, net2);
-  if (!tracesCurve(image1.at(parameters1))) return {};
+  const SampledImage first{{curve1, surface1}, sampleParamsOnNet(curve1, net1)};
+  const SampledImage second{{curve2, surface2}, sampleParamsOnNet(curve2, net2)};
+  if (!tracesCurve(first.image.at(first.parameters))) return {};
 
-  const KLOVPolygon3D samples = parameters1.size() <= parameters2.size()
-                                    ? SampleMidCurveOfTwoPCurves(image1, parameters1, image2, snapper)
-                                    : SampleMidCurveOfTwoPCurves(image2, parameters2, image1, snapper);
+  const KLOVPolygon3D samples = first.parameters.size() <= second.parameters.size()
+                                    ? SampleMidCurveOfTwoPCurves(first, second, snapper)
+                                    : SampleMidCurveOfTwoPCurves(second, first, snapper);
   return curveThrough(samples, tolerance, Crowding::Thin, curve1.domain(), domain);
 }

@@ -27,8 +27,8 @@
 // give the empty handle. Any number of threads may call in, each with a snapper of its own.
 
 /// Takes 9 samples a span of a curve of degree 1, and otherwise 10. A span that turns more than once about the axis
-/// takes enough to advance by at most π/4 at a time; needing over a million more is a failed check. The snapper keeps
-/// the controller it has.
+/// takes enough to advance by at most π/4 at a time; needing over 65,536 more (8,000 turns) is a failed check. The
+/// snapper keeps the controller it has.
 KLOV_GEOMETRY_API KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve, const Gk_Cone3Def& cone,
                                                    KLOVSnapper3D& snapper, double tolerance, Gk_Domain* domain);
 KLOV_GEOMETRY_API KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve, const Gk_Ellipsoid3Def& ellipsoid,

@@ -28,8 +28,9 @@ std::vector<BezierSpan> splitIntoSpans(Def& def) {
   if (!check(klov::detail::editorOf(def).splitIntoBezierPieces(), kSource)) return spans;
   const Gk_Partition& knots = def.knots();
   for (int i = 0; i + 1 < knots.n_brk(); ++i) {
-    if (knots.brk(i) < knots.brk(i + 1))
+    if (knots.brk(i) < knots.brk(i + 1)) {
       spans.push_back({knots.brk(i), knots.brk(i + 1), knots.knotIndex(i) - def.degree() + 1});
+    }
   }
   return spans;
 }
@@ -97,16 +98,18 @@ void GetPPFromGkBs3(const KLOVBSplineNetDef3D& net, GLIB_PP_Patch*** patches, in
   KLOVBSplineNetDef3D byColumns = byRows.transpose();
   const std::vector<BezierSpan> vSpans = splitIntoSpans(byColumns);
   const KLOVPolygonNetWeight3D& columns = byColumns.controlNet();
-  if (vSpans.empty() || !check(std::all_of(columns.begin(), columns.end(), isFinite<KLOVPolygonWeight3D>), kSource))
+  if (vSpans.empty() || !check(std::all_of(columns.begin(), columns.end(), isFinite<KLOVPolygonWeight3D>), kSource)) {
     return;
+  }
 
   GLIB_Bez_CntrMat bezier(byRows.uDegree(), byRows.vDegree(), KLOVPoint3D::kDimension, nullptr);
   std::vector<std::unique_ptr<GLIB_PP_Patch>> pieces;
   for (const BezierSpan& u : uSpans) {
     for (const BezierSpan& v : vSpans) {
       auto out = bezier.pts.begin();
-      for (int j = 0; j <= bezier.vDeg; ++j)
+      for (int j = 0; j <= bezier.vDeg; ++j) {
         out = writePositions(columns[v.firstPoint + j], u.firstPoint, bezier.uDeg + 1, out);
+      }
       pieces.push_back(std::make_unique<GLIB_PP_Patch>(u.start, u.end, v.start, v.end, false, bezier));
     }
   }

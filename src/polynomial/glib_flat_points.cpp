@@ -1,7 +1,5 @@
 #include "polynomial/glib_flat_points.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace klov::detail {
@@ -20,9 +18,9 @@ std::vector<double> transposedPoints(const double* points, int rows, int columns
 
 std::vector<double> copyOfPoints(const double* points, std::ptrdiff_t count, int dim) {
   if (!points || count < 1 || dim < 1 || count > std::numeric_limits<int>::max() / dim) return {};
-  const double* end = points + count * dim;
-  if (!std::all_of(points, end, [](double value) { return std::isfinite(value); })) return {};
-  return {points, end};
+  const std::span values(points, points + count * dim);
+  if (!areFinite(values)) return {};
+  return {values.begin(), values.end()};
 }
 
 }  // namespace klov::detail

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "base/KLOVPoint.h"
@@ -8,6 +11,18 @@
 // Points held one after the other in a plain array of numbers; internal to the library.
 
 namespace klov::detail {
+
+/// Whether all numbers, or all points of a polygon, are finite.
+template <class Values>
+bool areFinite(const Values& values) {
+  return std::all_of(values.begin(), values.end(), [](const auto& value) {
+    if constexpr (requires { value.IsFinite(); }) {
+      return value.IsFinite();
+    } else {
+      return std::isfinite(value);
+    }
+  });
+}
 
 /// The `rows` × `columns` points of `dim` values at `points`, column after column.
 std::vector<double> transposedPoints(const double* points, int rows, int columns, int dim);

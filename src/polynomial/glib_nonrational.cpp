@@ -1,80 +1,38 @@
 #include "polynomial/glib_nonrational.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "bspline/KLOVPolygonUtil.h"
 #include "bspline/editing/KLOVKnotEditor.h"
-#include "bspline/interpolation/KLOVBInterp.h"
 #include "bspline/interpolation/KLOVBInterpNetWeightPoint3D.h"
+#include "bspline/interpolation/KLOVSampledCubic.h"
 #include "polynomial/KLOVPolynetPoint3D.h"
+#include "polynomial/glib_flat_points.h"
 
-using klov::detail::BSplineDefOf;
-using klov::detail::check;
-using klov::detail::PointOf;
-using klov::detail::WeightPolygonOf;
+using namespace klov::detail;
 
 namespace {
 
 constexpr const char* kSource = "glib_util_module";
-constexpr int kCubic = 3;
 
-/// The start of the domain and degree + 1 even steps through each of its spans, as far as they can be told apart.
 std::vector<double> sampleParameters(const Gk_Partition& knots) {
-  const int steps = knots.degree() + 1;
-  std::vector<double> parameters = {knots.domain().low()};
-  for (int i = knots.begin(), stop = knots.end(); i < stop; ++i) {
-    const Gk_Domain span(knots.brk(i), knots.brk(i + 1));
-    for (int k = 1; k <= steps; ++k) {
-      const double t = span.locate(static_cast<double>(k) / steps);
-      if (t > parameters.back()) parameters.push_back(t);
-    }
-  }
-  return parameters;
+  return BuildSampleParams(knots, [&](const Gk_Domain&) { return knots.degree() + 1; });
 }
 
-/// Clamped cubic knots, simple at the inner `values`.
-Gk_Partition cubicKnots(const std::vector<double>& values) {
-  std::vector<Gk_BreakPt> breaks;
-  for (const double value : values) breaks.emplace_back(value, 1);
-  breaks.front().mult = breaks.back().mult = kCubic;
-  Gk_Partition knots(kCubic, Gk_Def::FuzzKnot);
-  knots.assign(breaks);
-  return knots;
-}
-
-/// Where sample `i` of `count` goes in an interpolation over `cubicKnots`; the end tangents take two more slots.
-int slotOf(int i, int count) { return i == 0 ? 0 : i == count - 1 ? count + 1 : i + 1; }
-
-/// Solving leaves rounding errors in the weights, which would make the result count as rational.
-template <class Polygon>
-void resetWeights(Polygon& points) {
-  for (auto& point : points) point.SetWeight(1.0);
-}
-
-/// Parameters from 0 to 1, spaced as the samples are; nothing if two of them would fall together.
 template <int N>
-std::optional<std::vector<double>> chordParameters(const std::vector<PointOf<N>>& samples) {
-  std::vector<double> parameters = {0.0};
-  for (std::size_t i = 1; i < samples.size(); ++i) {
-    parameters.push_back(parameters.back() + samples[i].DistanceTo(samples[i - 1]));
-  }
-  const double length = parameters.back();
-  for (std::size_t i = 1; i < parameters.size(); ++i) {
-    parameters[i] /= length;
-    if (!(parameters[i] - parameters[i - 1] > Gk_Def::FuzzKnot)) return std::nullopt;
-  }
-  return parameters;
+bool isCollapsed(const BSplineDefOf<N>& curve) {
+  return PolygonSearch<N>::isCollapsed(curve.controlPoints(), Gk_Def::FuzzPos);
 }
 
 /// A cubic that rests at `position`, with as many control points as one through `sampleCount` samples.
 template <int N>
 BSplineDefOf<N> constantCubic(const PointOf<N>& position, const Gk_Domain& domain, int sampleCount) {
   std::vector<double> values;
-  for (int i = 0; i < sampleCount; ++i) values.push_back(domain.locate(slotOf(i, sampleCount) / (sampleCount + 1.0)));
-  return {cubicKnots(values), WeightPolygonOf<N>(sampleCount + 2, {position, 1.0, true}), false};
+  for (int i = 0; i < sampleCount; ++i) {
+    values.push_back(domain.locate(sampleSlot(i, sampleCount) / (sampleCount + 1.0)));
+  }
+  return {clampedCubicKnots(values), WeightPolygonOf<N>(sampleCount + 2, {position, 1.0, true}), false};
 }
 
 /// The cubic through the samples of a well-formed curve, whatever its weights; empty if there is none.
@@ -83,25 +41,15 @@ BSplineDefOf<N> sampledCubic(const BSplineDefOf<N>& curve) {
   const std::vector<double> parameters = sampleParameters(curve.knots());
   const int count = static_cast<int>(parameters.size());
   if (!check(count >= 2, kSource)) return {};
-  if (klov::detail::PolygonSearch<N>::isCollapsed(curve.controlPoints(), Gk_Def::FuzzPos)) {
-    return constantCubic<N>(curve.controlPoint(0).GetCoords(), curve.domain(), count);
-  }
+  if (isCollapsed<N>(curve)) return constantCubic<N>(curve.controlPoint(0).GetCoords(), curve.domain(), count);
 
-  std::vector<PointOf<N>> samples;
-  WeightPolygonOf<N> slots(count + 2, {});
-  for (int i = 0; i < count; ++i) {
-    samples.push_back(curve.eval(parameters[i]).GetCoords());
-    if (!check(samples.back().IsFinite(), kSource)) return {};
-    slots[slotOf(i, count)] = {samples.back(), 1.0, true};
-  }
-  const std::optional<std::vector<double>> chords = chordParameters<N>(samples);
-  klov::detail::InterpolationOf<N> problem(cubicKnots(chords.value_or(parameters)), slots, false, false);
-  problem.computeBeginTangent();
-  problem.computeEndTangent();
-  problem.fixTangents();
-  BSplineDefOf<N> cubic = problem.bspline();
-  resetWeights(cubic.controlPoints());
-  if (chords) cubic.reparametrize(curve.domain());
+  PolygonOf<N> samples;
+  for (const double t : parameters) samples.add(curve.eval(t).GetCoords());
+  if (!check(areFinite(samples), kSource)) return {};
+  const std::vector<double> chords = chordParameters(samples);
+  if (!areDistinctKnots(chords)) return cubicThrough<N>(samples, parameters);
+  BSplineDefOf<N> cubic = cubicThrough<N>(samples, chords);
+  cubic.reparametrize(curve.domain());
   return cubic;
 }
 
@@ -124,10 +72,10 @@ KLOVBSplineNetDef3D sampledBicubic(const KLOVBSplineNetDef3D& net) {
     for (int j = 0; j < columns; ++j) {
       const KLOVPoint3D sample = net.eval({us[i], vs[j]}).GetCoords();
       if (!check(sample.IsFinite(), kSource)) return {};
-      slots[slotOf(i, rows)][slotOf(j, columns)] = {sample, 1.0, true};
+      slots[sampleSlot(i, rows)][sampleSlot(j, columns)] = {sample, 1.0, true};
     }
   }
-  KLOVBInterpNetWeightPoint3D problem(cubicKnots(us), cubicKnots(vs), slots.net(), false, false);
+  KLOVBInterpNetWeightPoint3D problem(clampedCubicKnots(us), clampedCubicKnots(vs), slots.net(), false, false);
   for (const bool inU : {true, false}) {
     problem.computeBeginTangent(inU);
     problem.computeEndTangent(inU);
@@ -164,10 +112,13 @@ template <class Edit>
 KLOVBSplineNetDef3D GLIB_BSNetUtil3::withEditedCurves(bool inU, const Edit& edit) const {
   KLOVPolynetWeightPoint3D curves;
   Gk_Partition edited;
+  bool hasTellingKnots = false;
   for (int k = 0; k < (inU ? vSize() : uSize()); ++k) {
     const KLOVBSplineDef3D curve = edit(inU ? uBSpline(k) : vBSpline(k));
     if (!curve.isWellFormed()) return {};
-    if (k == 0) edited = curve.knots();
+    // All curves share the knots of the first. Those of a pole say nothing about the others, and it fits any.
+    if (!hasTellingKnots) edited = curve.knots();
+    hasTellingKnots = hasTellingKnots || !isCollapsed<3>(curve);
     curves.add(curve.controlPoints());
   }
   if (inU) return {edited, vKnots().Copy(), curves.transpose(), isUPeriodic(), isVPeriodic()};
@@ -210,9 +161,8 @@ bool GLIB_BSNetUtil3::addKnotIn(bool inU, int i, int r) {
   if (!check(isWellFormed(), kSource) || Gk_Func::notInRange(before.begin(), i, before.end())) return false;
   if (before.mltp(i) >= std::min(r, before.degree())) return false;
 
-  const KLOVBSplineNetDef3D refined = withEditedCurves(inU, [i, r](KLOVBSplineDef3D curve) {
-    return klov::detail::editorOf(curve).addKnot(i, r) ? curve : KLOVBSplineDef3D();
-  });
+  const KLOVBSplineNetDef3D refined = withEditedCurves(
+      inU, [i, r](KLOVBSplineDef3D curve) { return editorOf(curve).addKnot(i, r) ? curve : KLOVBSplineDef3D(); });
   if (!refined.isWellFormed()) return false;
   *this = refined;
   return true;

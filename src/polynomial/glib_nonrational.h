@@ -6,7 +6,8 @@
 
 // The power-basis forms are made from B-splines without weights. A rational one is replaced by a cubic through
 // degree + 1 samples of each span of its domain. That is an approximation with no error bound: on a circle or a sphere
-// it is off by about 0.2 to 0.7 % of the radius.
+// it is off by about 0.2 to 0.7 % of the radius, and by several percent where a span is nearly half a turn or holds
+// the tip of a slim ellipse.
 
 /// An independent copy of a curve that is not rational; else an open cubic over the same domain, parametrised by chord
 /// length, or as the curve is where samples coincide. A curve that is not well formed is a failed check and gives an

@@ -7,6 +7,7 @@
 #include "base/gk_domain.h"
 #include "base/gk_exception.h"
 #include "base/gk_func.h"
+#include "polynomial/glib_flat_points.h"
 #include "polynomial/glib_power_basis.h"
 #include "polynomial/glib_pp_support.h"
 
@@ -14,12 +15,7 @@ using namespace klov::detail;
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kRefused = 1;
-
-bool areFinite(std::span<const double> values) {
-  return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
-}
+constexpr int kRationalSpaceDimension = 4;
 
 bool isNear(const GLIB_Interval& interval, double t, double tol) {
   return interval.min - t < tol && t - interval.max < tol;
@@ -82,11 +78,13 @@ GLIB_PP_Arc* GLIB_PP_Arc::Create_GLIB_PP_Arc(double start, double end, bool rati
 
 void GLIB_PP_Arc::assign(int degree, int dim, const double* coeffs) {
   const auto count = valueCount({degree + 1LL, dim});
-  m_Dim = std::max(dim, 0);
   if (checkCurve(degree >= 0 && count && (coeffs || *count == 0) && areFinite(std::span(coeffs, *count)))) {
     m_Degree = degree;
+    m_Dim = dim;
     m_pCoeffs.assign(coeffs, coeffs + *count);
   } else {
+    // The dimension may be what is damaged, so it is trusted with no large allocation.
+    m_Dim = std::clamp(dim, 0, kRationalSpaceDimension);
     m_pCoeffs.assign(m_Dim, 0.0);
   }
 }

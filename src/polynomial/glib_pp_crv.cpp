@@ -12,8 +12,6 @@ using namespace klov::detail;
 
 namespace {
 
-constexpr int kDone = 0;
-
 /// `t` moved into `interval` by as few whole lengths as it takes.
 double wrap(double t, const GLIB_Interval& interval) {
   const double length = interval.max - interval.min;
@@ -105,8 +103,14 @@ int GLIB_PP_Crv::findArc(double t, double tol) const {
 }
 
 int GLIB_PP_Crv::servingArc(double t) const {
-  const int index = findArc(t, 0.0);
-  return index >= 0 ? index : findArc(t, GLIB_Shared::GetZero());
+  if (const int exact = findArc(t, 0.0); exact >= 0) return exact;
+  int index = findArc(t, GLIB_Shared::GetZero());
+  // Several short arcs may end within the tolerance of t.
+  while (index >= 0 && index + 1 < NumArcs() && _arcs[index + 1] && _arcs[index]->GetEndParam() < t &&
+         arcContains(index + 1, t, t - _arcs[index]->GetEndParam())) {
+    ++index;
+  }
+  return index;
 }
 
 const GLIB_PP_Arc* GLIB_PP_Crv::locate(double& t) const {

@@ -162,13 +162,16 @@ class KLOV_GEOMETRY_API GLIB_PP_Crv {
   /// The first arc that contains `t` within `tol`; −1 if none does. Costs O(log n) where the arcs are in order.
   int findArc(double t, double tol) const;
 
-  /// The arc that contains `t`, or else one that nearly does; −1 if there is none.
+  /// The arc that contains `t`, or else the nearest one that nearly does; −1 if there is none.
   int servingArc(double t) const;
 
   /// Moves `t` into the interval of a closed curve and returns the arc that serves it, if any.
   const GLIB_PP_Arc* locate(double& t) const;
 
   bool staysWithin(const GLIB_Point& centre, double radius) const;
+
+  /// How near to a joint the end of a range counts as lying on it.
+  double jointTolerance() const;
   PeriodArc arcOfRangeEnd(double t, bool isStart, double tol) const;
   std::vector<PeriodArc> arcsOfRange(double a, double b) const;
 

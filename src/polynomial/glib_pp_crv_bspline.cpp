@@ -18,6 +18,9 @@ namespace {
 /// Bounds the memory that a wild range can ask for.
 constexpr double kMostPeriods = 100.0;
 
+/// The largest share of an arc that a range may lose by ending at the joint beside it.
+constexpr double kLargestSliver = 1e-3;
+
 using BezierPieces = std::vector<std::unique_ptr<GLIB_Bez_CntrPts>>;
 
 void meetHalfway(GLIB_Bez_CntrPts& earlier, GLIB_Bez_CntrPts& later) {
@@ -49,6 +52,16 @@ void GLIB_PP_Crv::FixCtrlPtAtBezierJoint(GLIB_Bez_CntrPts** pieces, int n) const
   }
 }
 
+double GLIB_PP_Crv::jointTolerance() const {
+  const auto [low, high] = GetInterval();
+  double tol = std::min((high - low) * Gk_Def::FuzzSnap / NumArcs(), GLIB_Shared::GetZero());
+  // An arc that is short in parameter may be long in space, and must not vanish within the tolerance.
+  forEachArc([&tol](const GLIB_PP_Arc& arc) {
+    tol = std::min(tol, std::max(kLargestSliver * (arc.GetEndParam() - arc.GetStartParam()), Gk_Def::FuzzKnot));
+  });
+  return tol;
+}
+
 // At a joint or the seam, a range starts with the arc that starts there and ends with the one that ends there.
 GLIB_PP_Crv::PeriodArc GLIB_PP_Crv::arcOfRangeEnd(double t, bool isStart, double tol) const {
   double period = 0.0;
@@ -67,7 +80,7 @@ std::vector<GLIB_PP_Crv::PeriodArc> GLIB_PP_Crv::arcsOfRange(double a, double b)
   const auto [low, high] = GetInterval();
   if (!checkCurve(a < b && std::isfinite(b - a) && (!IsClosed() || low < high))) return {};
 
-  const double tol = std::min((high - low) * Gk_Def::FuzzSnap / NumArcs(), GLIB_Shared::GetZero());
+  const double tol = jointTolerance();
   PeriodArc first = arcOfRangeEnd(a, true, tol);
   PeriodArc last = arcOfRangeEnd(b, false, tol);
   const auto countArcs = [&] { return (last.period - first.period) * NumArcs() + (last.index - first.index) + 1.0; };
@@ -116,8 +129,7 @@ GLIB_BS_Crv* GLIB_PP_Crv::GetBsCrv(double a, double b) const {
   if (!checkCurve(std::adjacent_find(knots.begin(), knots.end(), std::greater_equal()) == knots.end())) return nullptr;
 
   const int spans = static_cast<int>(pieces.size());
-  std::vector<int> mults(knots.size(), degree);
-  mults.front() = mults.back() = degree + 1;
+  const std::vector<int> mults = bezierMultiplicities(spans, degree);
   return new GLIB_BS_Crv(degree, degree * spans + 1, first.GetDim(), first.IsRational(), spans + 1,
                          joinPieces(pieces).data(), mults.data(), knots.data(), IsClosed(a, b), IsPeriodic(a, b));
 }

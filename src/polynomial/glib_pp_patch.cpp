@@ -8,11 +8,9 @@
 #include "base/KLOVBox.h"
 #include "polynomial/glib_flat_points.h"
 #include "polynomial/glib_power_basis.h"
+#include "polynomial/glib_pp_support.h"
 
-using klov::detail::check;
-using klov::detail::evalPower;
-using klov::detail::transposedPoints;
-using klov::detail::valueCount;
+using namespace klov::detail;
 
 namespace {
 
@@ -88,7 +86,7 @@ GLIB_PP_Patch::GLIB_PP_Patch(int uDeg, int vDeg, double uStart, double uEnd, dou
 GLIB_PP_Patch::GLIB_PP_Patch(int uDeg, int vDeg, double uStart, double uEnd, double vStart, double vEnd, bool rational,
                              const double* x, const double* y, const double* z, const double* w)
     : _u{uStart, uEnd, uDeg}, _v{vStart, vEnd, vDeg}, _rational(rational) {
-  const klov::detail::Interleaved given = klov::detail::interleave(coefficientCount(uDeg, vDeg), x, y, z, w);
+  const Interleaved given = interleave(coefficientCount(uDeg, vDeg), x, y, z, w);
   check(given.isComplete && given.dim == (rational ? 4 : 3), kSource);
   hold(given.dim, given.coeffs.data());
 }
@@ -98,7 +96,7 @@ GLIB_PP_Patch::GLIB_PP_Patch(double uStart, double uEnd, double vStart, double v
     : _u{uStart, uEnd, net.uDeg}, _v{vStart, vEnd, net.vDeg}, _rational(rational) {
   const bool isFilled = valueCount({coefficientCount(net.uDeg, net.vDeg), net.dim}) == std::ssize(net.pts);
   hold(net.dim, isFilled ? net.pts.data() : nullptr);
-  for (const Direction d : {U, V}) editAlong(d, klov::detail::bezierToPower);
+  for (const Direction d : {U, V}) editAlong(d, bezierToPower);
 }
 
 GLIB_Point* GLIB_PP_Patch::Eval(double u, double v) const {
@@ -158,9 +156,9 @@ GLIB_Bez_CntrMat* GLIB_PP_Patch::GetBezCntrMat(int uDegree, int vDegree) const {
   if (!check(valueCount({uDeg + 1LL, vDeg + 1LL, _dim}).value_or(0) > 0, kSource)) {
     return new GLIB_Bez_CntrMat(0, 0, _dim, nullptr);
   }
-  const std::vector<double> bezierInV = klov::detail::powerToBezier(_coeffs, termSize(V), vDeg);
+  const std::vector<double> bezierInV = powerToBezier(_coeffs, termSize(V), vDeg);
   const std::vector<double> uTerms = transposedPoints(bezierInV.data(), vDeg + 1, _u.degree + 1, _dim);
-  return new GLIB_Bez_CntrMat(uDeg, vDeg, _dim, klov::detail::powerToBezier(uTerms, (vDeg + 1) * _dim, uDeg).data());
+  return new GLIB_Bez_CntrMat(uDeg, vDeg, _dim, powerToBezier(uTerms, (vDeg + 1) * _dim, uDeg).data());
 }
 
 double* GLIB_PP_Patch::GetPatchBox() const {
@@ -176,20 +174,20 @@ double* GLIB_PP_Patch::GetPatchBox() const {
   return new double[6]{box.low()[0], box.high()[0], box.low()[1], box.high()[1], box.low()[2], box.high()[2]};
 }
 
-void GLIB_PP_Patch::apply(const KLOVMorph3D& morph) { klov::detail::transformPower(_coeffs, _dim, _rational, morph); }
+void GLIB_PP_Patch::apply(const KLOVMorph3D& morph) { transformPower(_coeffs, _dim, _rational, morph); }
 
 int GLIB_PP_Patch::reparameterize() {
   const auto isUnit = [](const Axis& a) { return std::abs(a.end - a.start - 1.0) < GLIB_Shared::GetZero(); };
-  if (isUnit(_u) && isUnit(_v)) return 0;
+  if (isUnit(_u) && isUnit(_v)) return kDone;
   for (const Direction d : {U, V}) {
     const double length = axis(d).end - axis(d).start;
-    editAlong(d, [length](std::span<double> terms, int size) { klov::detail::scalePower(terms, size, length); });
+    editAlong(d, [length](std::span<double> terms, int size) { scalePower(terms, size, length); });
   }
-  return 0;
+  return kDone;
 }
 
 void GLIB_PP_Patch::hold(int dim, const double* coeffs) {
-  _coeffs = klov::detail::copyOfPoints(coeffs, coefficientCount(_u.degree, _v.degree), dim);
+  _coeffs = copyOfPoints(coeffs, coefficientCount(_u.degree, _v.degree), dim);
   _dim = dim;
   if (check(!_coeffs.empty() && std::isfinite(_u.end - _u.start) && std::isfinite(_v.end - _v.start), kSource)) return;
   _u = _v = {0.0, 0.0, 0};
@@ -199,7 +197,7 @@ void GLIB_PP_Patch::hold(int dim, const double* coeffs) {
 
 double* GLIB_PP_Patch::newCoordinates(int c) const {
   check(c < _dim, kSource);
-  return klov::detail::newCoordinateArray(_coeffs, _dim, coefficientCount(_u.degree, _v.degree), c);
+  return newCoordinateArray(_coeffs, _dim, coefficientCount(_u.degree, _v.degree), c);
 }
 
 std::vector<double> GLIB_PP_Patch::isoCoeffs(Direction d, double s) const {
@@ -276,16 +274,16 @@ double GLIB_PP_Patch::FindTgtDisc(Direction d, const GLIB_PP_Patch* neighbour) c
 }
 
 int GLIB_PP_Patch::setStartCoeffs(Direction d, const GLIB_PP_Arc* arc) {
-  if (!arc || arc->GetDegree() != axis(other(d)).degree || !check(arc->GetDim() == _dim, kSource)) return 0;
+  if (!arc || arc->GetDegree() != axis(other(d)).degree || !check(arc->GetDim() == _dim, kSource)) return kDone;
   editAlong(d, [arc](std::span<double> terms, int size) { std::copy_n(arc->GetCoeff(), size, terms.begin()); });
-  return 0;
+  return kDone;
 }
 
 bool GLIB_PP_Patch::snapEndTo(Direction d, const GLIB_PP_Arc* target) {
   if (!target || _dim == 0 || target->GetDim() != _dim || target->GetDegree() != axis(other(d)).degree) return false;
   std::vector<double> shift = isoCoeffs(d, 1.0);
   for (std::size_t k = 0; k < shift.size(); ++k) shift[k] = target->GetCoeff()[k] - shift[k];
-  editAlong(d, [&shift](std::span<double> terms, int size) { klov::detail::shiftPowerEnd(terms, size, shift); });
+  editAlong(d, [&shift](std::span<double> terms, int size) { shiftPowerEnd(terms, size, shift); });
   return axis(d).degree > 0;
 }
 
@@ -293,7 +291,7 @@ void GLIB_PP_Patch::cut(Direction d, double from, double to) {
   Axis& range = d == U ? _u : _v;
   if (from == range.start && to == range.end) return;
   editAlong(d, [&](std::span<double> terms, int size) {
-    klov::detail::reparameterizePower(terms, size, range.normalized(from), range.normalized(to));
+    reparameterizePower(terms, size, range.normalized(from), range.normalized(to));
   });
   range = {from, to, range.degree};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// What arcs and curves share; internal to the library.
+// What the power-basis shapes share; internal to the library.
 
 #include <cstdio>
 #include <functional>
@@ -11,6 +11,10 @@
 #include "polynomial/glib_utilities.h"
 
 namespace klov::detail {
+
+/// What the operations that return an int status say.
+constexpr int kDone = 0;
+constexpr int kRefused = 1;
 
 /// `check` under the one source name by which hosts know arcs and curves.
 inline bool checkCurve(bool condition, int line = __builtin_LINE()) { return check(condition, "glib_pp_crv", line); }

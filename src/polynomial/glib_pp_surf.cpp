@@ -12,20 +12,12 @@
 #include "polynomial/glib_pp_crv.h"
 #include "polynomial/glib_pp_support.h"
 
-using klov::detail::check;
-using klov::detail::isIndex;
+using namespace klov::detail;
 
 namespace {
 
 constexpr int kSpaceDimension = 3;
 constexpr int kSeparatorLength = 87;
-
-/// The multiplicities of `pieces` Bezier pieces in a row.
-std::vector<int> bezierMultiplicities(int pieces, int degree) {
-  std::vector<int> mults(pieces + 1, degree);
-  mults.front() = mults.back() = degree + 1;
-  return mults;
-}
 
 /// The control points of a grid of `pieces` with `nV` to a row, v running fastest. A joint is the later piece's.
 std::vector<double> joinedBezierNets(const std::vector<GLIB_PP_Patch>& pieces, std::size_t nV, int uDeg, int vDeg) {
@@ -65,7 +57,7 @@ GLIB_PP_Surf::GLIB_PP_Surf(const KLOVBSplineNetDef3D& net)
 }
 
 GLIB_PP_Surf::GLIB_PP_Surf(int nU, int nV, GLIB_PP_Patch* const* patches) {
-  if (!check(patches && klov::detail::valueCount({nU, nV}).value_or(0) > 0)) return;
+  if (!check(patches && valueCount({nU, nV}).value_or(0) > 0)) return;
   _counts = {nU, nV};
   for (int k = 0; k < nU * nV; ++k) _patches.emplace_back(patches[k]);
   Make_G0_Continuous();
@@ -73,8 +65,9 @@ GLIB_PP_Surf::GLIB_PP_Surf(int nU, int nV, GLIB_PP_Patch* const* patches) {
 }
 
 GLIB_PP_Surf::GLIB_PP_Surf(const GLIB_PP_Surf& other) : _counts(other._counts), _ends(other._ends) {
-  for (const auto& patch : other._patches)
+  for (const auto& patch : other._patches) {
     _patches.push_back(patch ? std::make_unique<GLIB_PP_Patch>(*patch) : nullptr);
+  }
 }
 
 GLIB_PP_Surf& GLIB_PP_Surf::operator=(const GLIB_PP_Surf& other) {
@@ -119,10 +112,10 @@ bool GLIB_PP_Surf::EvalVDeriv(double u, double v, int n, GLIB_Point* derivatives
 
 int GLIB_PP_Surf::Eval(double u, double v, double* point) const {
   const std::unique_ptr<const GLIB_Point> result(Eval(u, v));
-  if (!result || !check(point != nullptr)) return 1;
+  if (!result || !check(point != nullptr)) return kRefused;
   check(result->GetDim() == kSpaceDimension);
-  std::copy_n(result->coords().begin(), result->GetDim(), point);
-  return 0;
+  std::copy_n(result->coords().begin(), std::min(result->GetDim(), kSpaceDimension), point);
+  return kDone;
 }
 
 void GLIB_PP_Surf::EvalNormal(double u, double v, double* normal) const {
@@ -137,7 +130,7 @@ int GLIB_PP_Surf::Make_G0_Continuous() {
       if (j + 1 < NumV()) snapOnto(V, j, i, j + 1);
     }
   }
-  return 0;
+  return kDone;
 }
 
 void GLIB_PP_Surf::SetEndCond() {
@@ -164,7 +157,7 @@ GLIB_BS_Surf* GLIB_PP_Surf::GetBsSurf(double uFrom, double vFrom, double uTo, do
   const int nU = rows->count();
   const int nV = columns->count();
   const int dim = pieces.front().GetDim();
-  if (!check(klov::detail::valueCount({nU, uDeg + 1, nV, vDeg + 1, dim}).has_value())) return nullptr;
+  if (!check(valueCount({nU, uDeg + 1, nV, vDeg + 1, dim}).has_value())) return nullptr;
   return new GLIB_BS_Surf(
       uDeg, vDeg, nU * uDeg + 1, nV * vDeg + 1, dim, pieces.front().IsRational(),
       joinedBezierNets(pieces, nV, uDeg, vDeg).data(), nU + 1, nV + 1, bezierMultiplicities(nU, uDeg).data(),
@@ -191,7 +184,7 @@ void GLIB_PP_Surf::apply(const KLOVMorph3D& morph) {
 }
 
 void GLIB_PP_Surf::checkContinuity() const {
-  const klov::detail::DebugFile file(std::fopen("continuity.txt", "w"));
+  const DebugFile file(std::fopen("continuity.txt", "w"));
   if (!file) return;
   const auto tangentAtJoint = [](const GLIB_PP_Patch* patch, Direction d, bool isBefore) {
     if (!patch) return KLOVPoint3D();
@@ -242,15 +235,19 @@ bool GLIB_PP_Surf::checkComplete() const {
   return check(!_patches.empty() && std::all_of(_patches.begin(), _patches.end(), fits));
 }
 
+/// The strip that contains the parameter, at a joint the earlier one; 0 for a parameter well outside the box.
+int GLIB_PP_Surf::isoStrip(Direction d, double parameter) const {
+  const auto reaches = [&](int i, double tol) {
+    return slot(d, i, 0) && parameter - slot(d, i, 0)->axis(d).end <= tol;
+  };
+  const int strip = patchIndex(d, parameter);
+  if (strip > 0 && reaches(strip - 1, Gk_Def::FuzzKnot)) return strip - 1;
+  return reaches(strip, GLIB_Shared::GetZero()) ? strip : 0;
+}
+
 GLIB_PP_Crv* GLIB_PP_Surf::newIsoCurve(Direction d, double parameter) const {
   if (!check(!_patches.empty())) return nullptr;
-  const auto holds = [&, zero = GLIB_Shared::GetZero()](const GLIB_PP_Patch* patch) {
-    return patch && patch->axis(d).start - parameter <= zero && parameter - patch->axis(d).end <= zero;
-  };
-  int strip = 0;
-  while (strip < _counts[d] && !holds(slot(d, strip, 0))) ++strip;
-  if (strip == _counts[d]) strip = 0;
-
+  const int strip = isoStrip(d, parameter);
   std::vector<std::unique_ptr<GLIB_PP_Arc>> arcs;
   for (int k = 0; k < _counts[GLIB_PP_Patch::other(d)]; ++k) {
     const GLIB_PP_Patch* patch = slot(d, strip, k);

@@ -60,7 +60,8 @@ class KLOV_GEOMETRY_API GLIB_PP_Surf {
   bool EvalUDeriv(double u, double v, int n, GLIB_Point* derivatives) const;
   bool EvalVDeriv(double u, double v, int n, GLIB_Point* derivatives) const;
 
-  /// Writes all coordinates of the point, and reports it if they are not three. Returns 0, or 1 if there is no point.
+  /// Writes the three coordinates of the point. Another dimension, as of a rational patch, is a failed check, and no
+  /// more than the first three are written. Returns 0, or 1 if there is no point.
   int Eval(double u, double v, double* point) const;
 
   /// Writes three coordinates.
@@ -118,6 +119,7 @@ class KLOV_GEOMETRY_API GLIB_PP_Surf {
   bool isClosed(Direction d) const { return _ends[d] == EndCondition::Closed || _ends[d] == EndCondition::Periodic; }
   bool checkComplete() const;
 
+  int isoStrip(Direction d, double parameter) const;
   GLIB_PP_Crv* newIsoCurve(Direction d, double parameter) const;
   void snapOnto(Direction d, int i, int k, int next);
   bool boundariesMeet(Direction d) const;

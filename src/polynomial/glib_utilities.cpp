@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "base/KLOVSingletonThreadPool.h"
+#include "polynomial/glib_flat_points.h"
 #include "polynomial/glib_power_basis.h"
 
 using klov::detail::check;
@@ -136,9 +137,7 @@ double GLIB_Point::operator*(const GLIB_Point& other) const {
 
 double GLIB_Point::Length() const { return std::sqrt(*this * *this); }
 
-bool GLIB_Point::IsFinite() const {
-  return std::all_of(coords().begin(), coords().end(), [](double c) { return std::isfinite(c); });
-}
+bool GLIB_Point::IsFinite() const { return klov::detail::areFinite(coords()); }
 
 void GLIB_Point::Normalize() {
   const double length = Length();

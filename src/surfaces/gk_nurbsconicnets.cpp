@@ -1,9 +1,10 @@
 // The operations of Gk_NurbsConic that need a surface.
 
-#include <cmath>
+#include <span>
 #include <vector>
 
 #include "bspline/interpolation/KLOVBInterpNetWeightPoint3D.h"
+#include "bspline/interpolation/KLOVSampledCubic.h"
 #include "bspline/interpolation/gk_nurbsconic.h"
 #include "surfaces/gk_basesurf.h"
 #include "surfaces/gk_surfmath.h"
@@ -41,14 +42,10 @@ Direction circular(const Gk_NurbsConic& conic, const Gk_Domain& range, const Gk_
 /// A smooth cubic through the parameters, with a tangent slot inside each end.
 Direction through(const double* parameters, int count) {
   if (!check(parameters && count >= 2)) return {};
-  Direction direction;
-  for (int i = 0; i < count; ++i) {
-    const double t = parameters[i];
-    if (!check(std::isfinite(t) && (i == 0 || t - parameters[i - 1] > Gk_Def::FuzzKnot))) return {};
-    const bool isLast = i == count - 1;
-    direction.knots.insert(t, i == 0 || isLast ? 3 : 1);
-    direction.samples.push_back({t, 1.0, i == 0 ? 0 : isLast ? count + 1 : i + 1});
-  }
+  const std::span values(parameters, count);
+  if (!check(klov::detail::areDistinctKnots(values))) return {};
+  Direction direction{klov::detail::clampedCubicKnots(values), {}};
+  for (int i = 0; i < count; ++i) direction.samples.push_back({values[i], 1.0, klov::detail::sampleSlot(i, count)});
   return direction;
 }
 

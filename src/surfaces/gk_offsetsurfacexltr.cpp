@@ -7,6 +7,7 @@
 
 #include "bspline/KLOVPolygonUtil.h"
 #include "bspline/interpolation/KLOVBInterpNetWeightPoint3D.h"
+#include "bspline/interpolation/KLOVSampledCubic.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
@@ -71,14 +72,8 @@ void mapInOrder(Samples& samples, const Gk_LinMap& map) {
 
 /// Cubic knots that leave room for a tangent at every sample; none for samples that do not increase.
 Gk_Partition hermiteKnots(const Samples& samples) {
-  Gk_Partition knots(3);
-  const int last = samples.Count() - 1;
-  for (int i = 0; i <= last; ++i) {
-    const bool follows = std::isfinite(samples[i]) && (i == 0 || samples[i] - samples[i - 1] > knots.knotTol());
-    if (!follows) return Gk_Partition(3);
-    knots.insert(samples[i], i == 0 || i == last ? 3 : 2);
-  }
-  return knots;
+  if (!klov::detail::areDistinctKnots(samples.elements())) return Gk_Partition();
+  return klov::detail::clampedCubicKnots(samples.elements(), 2);
 }
 
 /// The slot of sample `i`'s point (order 0) or tangent (order 1). Only the first tangent follows its point.

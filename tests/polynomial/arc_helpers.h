@@ -37,8 +37,9 @@ template <class Shape>
 double denseDistance(const Shape& shape, const GLIB_Point& q, int steps) {
   const Gk_Domain domain(shape.GetInterval().min, shape.GetInterval().max);
   double nearest = kInfinity;
-  for (int i = 0; i <= steps; ++i)
+  for (int i = 0; i <= steps; ++i) {
     nearest = std::min(nearest, (shape.Eval(domain.locate(1.0 * i / steps)) - q).Length());
+  }
   return nearest;
 }
 

@@ -24,8 +24,9 @@ TEST(ConicThroughFivePoints, RecoversAnyConicFromAnyOfItsPoints) {
       const KLOVBSCurve3DHandle curve =
           Bola_2_Spline(start, (apex - start).Normalize(), end, (end - apex).Normalize(), conic(fifth));
       EXPECT_EQ(breaksOf(curve->definition().knots()), (Breaks{{0, 2}, {1, 2}}));
-      for (const double u : {0.0, fifth, 0.5, 1.0})
+      for (const double u : {0.0, fifth, 0.5, 1.0}) {
         EXPECT_LT(curve->eval(u, nullptr).DistanceTo(conic(u)), 1e-11 * size);
+      }
     }
   }
 }

@@ -170,8 +170,9 @@ TEST(ConstructCurve, FollowsEveryTurnOfAThread) {
     const KLOVCurve3DHandle onSpun = ConstructCurve(curve, spunCylinder(), snapper, 0.0, nullptr);
 
     KLOVBSplineDef2D swapped = curve.Copy();
-    for (KLOVWeightPoint2D& point : swapped.controlPoints())
+    for (KLOVWeightPoint2D& point : swapped.controlPoints()) {
       point = {{point.GetCoords()[1], point.GetCoords()[0]}, 1.0, true};
+    }
     const KLOVCurve3DHandle onSphere = ConstructCurve(swapped, kSphere, snapper, 0.0, nullptr);
     EXPECT_EQ(snapper.seen.size(), 3 * samples);
 
@@ -326,6 +327,8 @@ TEST(ConstructCurve, RunsMidwayBetweenTwoImages) {
   const KLOVBSplineDef2D hairpinBack = polyline({{0, 1}, {10, 1}, {10, 0}, {0, 0}});
   const KLOVBSplineDef2D loop = polyline({{0, 0}, {0.2, 0}, {9, 0}, {9, 9}, {0, 0}});
   const KLOVBSplineDef2D otherLoop = polyline({{0, 0}, {8, 0}, {9, 0}, {9, 9}, {0, 0}});
+  const std::vector<KLOVPoint2D> zigzag = {{0, 0}, {10, 0}, {0, 1}, {10, 2}, {20, 2}};
+  const KLOVBSplineDef2D hurried = curveOf(1, {{0, 1}, {0.01, 1}, {0.02, 1}, {0.03, 1}, {1, 1}}, zigzag);
   const struct {
     const char* name;
     KLOVBSplineDef2D first, second, driver;
@@ -333,6 +336,7 @@ TEST(ConstructCurve, RunsMidwayBetweenTwoImages) {
                {"first is coarser", uneven, finer, uneven},
                {"second is coarser", finer, uneven, uneven},
                {"opposite senses", hairpin, hairpinBack, hairpin},
+               {"second hurries", polyline(zigzag), hurried, polyline(zigzag)},
                {"closed", loop, otherLoop, loop}};
   for (const auto& [name, first, second, driver] : cases) {
     SCOPED_TRACE(name);

@@ -45,8 +45,9 @@ double widestGap(const GLIB_PP_Crv& curve) {
 template <class Def>
 double deviation(const GLIB_PP_Crv& curve, const Def& def) {
   double worst = 0.0;
-  for (const double t : sampleParameters(def))
+  for (const double t : sampleParameters(def)) {
     worst = std::max(worst, (curve.Eval(t) - def.eval(t).GetCoords()).Length());
+  }
   return worst;
 }
 
@@ -254,6 +255,12 @@ TEST(PowerCurveToBSpline, CutsAnyRangeOfAClosedCurve) {
   EXPECT_TRUE(curve.GetGkBs2(1, 6).isPeriodic());
   EXPECT_FALSE(curve.GetGkBs2(1, 5.5).isPeriodic());
   for (const double b : {1.0, 0.5, 1e18, kNaN}) EXPECT_REPORTS(EXPECT_EQ(curve.GetBsCrv(1, b), nullptr));
+}
+
+TEST(PowerCurveToBSpline, KeepsEndArcsThatAreShortInParameter) {
+  const GLIB_PP_Crv curve = polyline({0, 1e-6, 1, 1 + 1e-6}, {{0, 0}, {1, 0}, {1, 1}, {2, 1}});
+  EXPECT_THAT(curve.Eval(std::nextafter(1 + 1e-6, 2.0)), IsNear(glibPoint({2, 1}), 1e-9));
+  EXPECT_EQ(curve.GetGkBs2().controlPoints().size(), 4);
 }
 
 TEST(PowerCurveToBSpline, RaisesLowDegreesAndMeetsHalfwayAtAGap) {

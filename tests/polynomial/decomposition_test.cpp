@@ -114,8 +114,7 @@ TEST(NonRational, StaysCloseToACircleAndACone) {
     EXPECT_EQ(net.vDegree(), source.isVRational() ? 3 : 1);
     for (const KLOVPoint2D& uv : sampleParameters(net)) {
       const KLOVPoint3D point = net.eval(uv).GetCoords();
-      // The rim runs over the knots of the apex, which are not its own, so it is less round than the circle.
-      EXPECT_NEAR(std::hypot(point[0], point[1]), point[2], 0.008);
+      EXPECT_NEAR(std::hypot(point[0], point[1]), point[2], 0.002);
     }
   }
 }
@@ -125,8 +124,9 @@ TEST(NonRational, CopesWithCoincidentSamples) {
   resting.controlPoint(3) *= 2.0;
   const KLOVBSplineDef3D result = MakeNonRatGkBs3(resting);
   EXPECT_FALSE(result.isRational());
-  for (int k = 0; k <= 6; ++k)
+  for (int k = 0; k <= 6; ++k) {
     EXPECT_THAT(result.eval(k / 2.0).GetCoords(), IsNear(resting.eval(k / 2.0).GetCoords(), 1e-12));
+  }
 
   KLOVBSplineDef3D point = curveAlongX(2, {0, 0, 5, 5}, {7, 7, 7});
   point.controlPoint(1) *= 2.0;

@@ -26,8 +26,9 @@ GLIB_BS_Surf flatOf(const KLOVBSplineNetDef3D& net) {
   const int dim = rational ? 4 : 3;
   std::vector<double> points;
   for (const auto& row : net.controlNet()) {
-    for (const auto& point : row)
+    for (const auto& point : row) {
       points.insert(points.end(), point.Components().begin(), point.Components().begin() + dim);
+    }
   }
   KLOVDynamicArray<double> us, vs;
   KLOVDynamicArray<int> uMults, vMults;

@@ -267,6 +267,23 @@ TEST(PatchGrid, RaisesMixedDegreesAndSmoothsOnRequest) {
   EXPECT_GT(smooth.controlPoint(2, 1).DistanceTo(smooth.controlPoint(3, 1)), 0.1);
 }
 
+TEST(PatchGrid, TakesAnIsoCurveFromTheStripThatContainsIt) {
+  const GLIB_PP_Patch wall = unitPatch(1, 0, 1, {{1, 0, 0}, {1, 0, 1000}, {1, 1, 0}, {1, 1, 1000}});
+  const GLIB_PP_Surf surface = gridOf(2, 1, {square(0, 0), wall});
+  for (const double u : {-5e-6, 1.0, 1.0 + 5e-6, 2.0 + 5e-6}) {
+    const std::unique_ptr<GLIB_PP_Crv> curve(surface.MakeCrvUIsoparam(u));
+    EXPECT_THAT(curve->Eval(0.5).getGkPt3(), IsNear(pointOf(surface, u, 0.5), 1e-12)) << u;
+  }
+}
+
+TEST(PatchGrid, WritesNoMoreThanThreeCoordinates) {
+  const double homogeneous[] = {1, 2, 3, 4};
+  const GLIB_PP_Surf surface = gridOf(1, 1, {{0, 0, 0.0, 1.0, 0.0, 1.0, true, 4, homogeneous}});
+  double point[] = {0, 0, 0, -1};
+  EXPECT_REPORTS(surface.Eval(0.5, 0.5, point));
+  EXPECT_THAT(point, ElementsAre(1, 2, 3, -1));
+}
+
 TEST(PatchGrid, ReportsBadGridsAndRanges) {
   GLIB_PP_Patch* patches[] = {nullptr, new GLIB_PP_Patch(square(1, 0))};
   const ReportLog log;
@@ -279,8 +296,9 @@ TEST(PatchGrid, ReportsBadGridsAndRanges) {
     EXPECT_REPORTS(EXPECT_EQ(surface.GetGkBsSurf(1e-6, true).uSize(), 0));
   }
   const GLIB_PP_Surf surface = gridOf(1, 1, {square(0, 0)});
-  for (const double to : {0.5, 0.2, 1.1, kNaN})
+  for (const double to : {0.5, 0.2, 1.1, kNaN}) {
     EXPECT_REPORTS(EXPECT_EQ(surface.GetBsSurf(0.0, 0.5, 1.0, to), nullptr));
+  }
 }
 
 TEST(PatchGrid, WritesTheTangentsAtItsJoints) {
