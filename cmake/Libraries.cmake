@@ -39,3 +39,16 @@ function(klov_add_library target name)
     set_property(GLOBAL APPEND PROPERTY KLOV_HEADERS ${headers})
   endforeach()
 endfunction()
+
+# klov_add_memory_operators(<target>)
+# Gives a shared library its own operator new and delete, and keeps them local to it.
+function(klov_add_memory_operators target)
+  set(source ${PROJECT_SOURCE_DIR}/src/core/KLOVMemoryOperators.cpp)
+  target_sources(${target} PRIVATE ${source})
+  if(KLOV_SANITIZERS)
+    # The sanitizers must see new and new[] themselves to tell them apart.
+    set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+  elseif(NOT WIN32)
+    target_link_options(${target} PRIVATE LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/LocalMemoryOperators.map)
+  endif()
+endfunction()

@@ -111,7 +111,9 @@ class KLOVMorph {
     return {_affine.multiply(next._affine), next.mapPoint(_translation), _scale * next._scale};
   }
 
+  /// A singular transform reports a failed check and gives the identity.
   [[nodiscard]] KLOVMorph inverse() const {
+    if (!klov::detail::check(_scale != 0.0 && _affine.determinant() != 0.0)) return {};
     KLOVMorph result(_affine.inverse(), {}, 1.0 / _scale);
     result._translation = -result.mapVector(_translation);
     return result;

@@ -146,8 +146,14 @@ class PlainPoint : public PointArithmetic<Point, N, N> {
 
   /// A unit copy; the zero vector stays zero.
   [[nodiscard]] Point Normalize() const {
-    const double length = this->Length();
-    return length == 0.0 ? this->self() : this->self() / length;
+    const double squared = this->SquaredLength();
+    if (std::isnormal(squared)) [[likely]] {
+      return this->self() / std::sqrt(squared);
+    }
+    // The square has left the range of double; a power of two brings it back without rounding.
+    const Point scaled = this->self() * (squared < 1.0 ? 0x1p600 : 0x1p-600);
+    const double length = scaled.Length();
+    return length == 0.0 ? scaled : scaled / length;
   }
 
   /// Transforms in place; a vector is not translated.

@@ -53,7 +53,9 @@ class KLOV_BASE_API Gk_Domain {
   bool isSame(const Gk_Domain& other, double tol = -1.0) const;
 
   /// The parameter at `fraction` of the way: exactly low at 0 and exactly high at 1.
-  double locate(double fraction) const { return fraction == 1.0 ? _high : _low + fraction * length(); }
+  double locate(double fraction) const {
+    return fraction == 0.0 ? _low : fraction == 1.0 ? _high : _low + fraction * length();
+  }
 
   /// `x` clamped into the interval; `x` itself for an unset domain.
   double stick(double x) const { return !isSet() ? x : x < _low ? _low : x > _high ? _high : x; }

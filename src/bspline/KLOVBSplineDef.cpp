@@ -76,7 +76,7 @@ WeightPointOf<N> BSplineCurveDef<N>::eval(double t) const {
 
 template <int N>
 KLOVDynamicArray<WeightPointOf<N>> BSplineCurveDef<N>::evalDeriv(double t, int n) const {
-  if (!check(n >= 0)) return {};
+  if (!check(isOrder(n))) return {};
   KLOVDynamicArray<WeightPoint> derivatives(n + 1, WeightPoint());
   evalDeriv(t, derivatives.elements());
   return derivatives;
@@ -99,9 +99,11 @@ void BSplineCurveDef<N>::evalDeriv(double t, std::span<WeightPoint> derivatives)
 
 template <int N>
 void BSplineCurveDef<N>::adjustError(double t, const WeightPoint& error) {
-  if (!check(isWellFormed() && std::isfinite(t) && error.IsFinite())) return;
+  if (!check(isWellFormed() && std::isfinite(t))) return;
   const SpanBasis basis(knots(), t);
-  const WeightPoint step = error / basis.squaredNorm();
+  const double squaredNorm = basis.squaredNorm();
+  const WeightPoint step = error / squaredNorm;
+  if (!check(std::isfinite(squaredNorm) && step.IsFinite())) return;
   for (int i = 0; i < basis.count(); ++i) _points[basis.first() + i] += step * basis.row(0)[i];
 }
 

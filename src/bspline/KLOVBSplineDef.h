@@ -150,7 +150,8 @@ class BSplineCurveDef : public KLOVBSplineDef {
   /// The same into the caller's storage, one order an entry, without allocating at ordinary degrees.
   void evalDeriv(double t, std::span<WeightPoint> derivatives) const;
 
-  /// Moves the homogeneous point at `t` by `error`, with the least change to the control points.
+  /// Moves the homogeneous point at `t` by `error`, with the least change to the control points. The seam of a
+  /// periodic curve is not kept together.
   void adjustError(double t, const WeightPoint& error);
 
   void reverse() override;

@@ -1,6 +1,8 @@
 #include "bspline/KLOVBSplineNetDef3D.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "bspline/KLOVControlPoints.h"
 #include "bspline/KLOVPolygonUtil.h"
@@ -20,6 +22,14 @@ Pole poleOf(bool first, bool last) {
 
 Pole reversed(Pole pole) {
   return pole == Pole::UndeterminedPole ? pole : poleOf((pole & Pole::LastPole) != 0, (pole & Pole::FirstPole) != 0);
+}
+
+bool rowsSharePoints(const KLOVPolygonNetWeight3D& net) {
+  klov::detail::SmallBuffer<const KLOVWeightPoint3D*, 64> buffer(net.size());
+  const auto starts = buffer.elements();
+  std::transform(net.begin(), net.end(), starts.begin(), [](const KLOVPolygonWeight3D& row) { return row.begin(); });
+  std::sort(starts.begin(), starts.end(), std::less<>());
+  return std::adjacent_find(starts.begin(), starts.end()) != starts.end();
 }
 
 }  // namespace
@@ -51,6 +61,8 @@ KLOVBSplineNetDef3D::KLOVBSplineNetDef3D(const Gk_Partition& u, const Gk_Partiti
       _vKnots(v.SharesWith(u) ? v.Copy() : v),
       _uPole(uPole),
       _vPole(vPole) {
+  // A net that is closed by adding its first row again would have those points reversed and transformed twice.
+  if (rowsSharePoints(net)) Detach();
   if (uDegree() != 0 && vDegree() != 0) setPoles(collapse, Gk_Def::FuzzPos);
 }
 
@@ -139,7 +151,7 @@ KLOVWeightPoint3D KLOVBSplineNetDef3D::eval(const KLOVPoint2D& uv) const {
 }
 
 KLOVMatrixOfKLOVWeightPoint3D KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& uv, int n) const {
-  if (!check(n >= 0)) return {};
+  if (!check(klov::detail::isOrder(n))) return {};
   KLOVMatrixOfKLOVWeightPoint3D derivatives(n + 1, n + 1);
   evalDeriv(uv, n, derivatives.elements());
   return derivatives;
@@ -166,10 +178,12 @@ void KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& uv, int n, std::span<KLOV
 }
 
 void KLOVBSplineNetDef3D::adjustError(const KLOVPoint2D& uv, const KLOVWeightPoint3D& error) {
-  if (!check(isWellFormed() && uv.IsFinite() && error.IsFinite())) return;
+  if (!check(isWellFormed() && uv.IsFinite())) return;
   const SpanBasis u(uKnots(), uv[0]);
   const SpanBasis v(_vKnots, uv[1]);
-  const KLOVWeightPoint3D step = error / (u.squaredNorm() * v.squaredNorm());
+  const double squaredNorm = u.squaredNorm() * v.squaredNorm();
+  const KLOVWeightPoint3D step = error / squaredNorm;
+  if (!check(std::isfinite(squaredNorm) && step.IsFinite())) return;
   for (int i = 0; i < u.count(); ++i) {
     for (int j = 0; j < v.count(); ++j) {
       controlPoint(u.first() + i, v.first() + j) += step * (u.row(0)[i] * v.row(0)[j]);

@@ -58,8 +58,8 @@ class KLOV_GEOMETRY_API KLOVBSplineNetDef3D : public KLOVBSplineDefPolygon3D {
 
   KLOVBSplineNetDef3D() = default;
 
-  /// Shares the arrays of its arguments, but never one set of breakpoints between u and v. With `collapse`, an edge
-  /// that is nearly a point is made exactly one.
+  /// Shares the arrays of its arguments, but never one set of breakpoints between u and v, and nothing at all if two
+  /// rows of `net` share their points. With `collapse`, an edge that is nearly a point is made exactly one.
   KLOVBSplineNetDef3D(const Gk_Partition& u, const Gk_Partition& v, const KLOVPolynetWeightPoint3D& net, bool uPeriodic,
                       bool vPeriodic, Pole uPole = UndeterminedPole, Pole vPole = UndeterminedPole,
                       bool collapse = false);
@@ -129,7 +129,8 @@ class KLOV_GEOMETRY_API KLOVBSplineNetDef3D : public KLOVBSplineDefPolygon3D {
   /// The same into the caller's (n + 1)² entries, row after row, without allocating at ordinary degrees.
   void evalDeriv(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives) const;
 
-  /// Moves the homogeneous point at `uv` by `error`, with the least change to the control points.
+  /// Moves the homogeneous point at `uv` by `error`, with the least change to the control points. Neither a seam
+  /// nor a pole is kept together.
   void adjustError(const KLOVPoint2D& uv, const KLOVWeightPoint3D& error);
 
   void dump(KLOVStreamFormatter& out) const override;

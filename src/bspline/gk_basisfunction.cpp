@@ -165,7 +165,7 @@ KLOVDynamicArray<double> Gk_BasisFunction::basisFunctions(double t, int* span) c
 
 KLOVMatrixOfdouble Gk_BasisFunction::derivBasisFunctions(double t, int n, int* span) const {
   if (span) *span = _partition.degree() - 1;
-  if (!check(n >= 0)) return {};
+  if (!check(klov::detail::isOrder(n))) return {};
   KLOVMatrixOfdouble result(n + 1, functionCount(_partition));
   if (!checkUsable(_partition, t)) return result;
   const SpanBasis basis(_partition, t, n);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,9 @@ class KLOV_GEOMETRY_API Gk_BasisFunction {
 };
 
 namespace klov::detail {
+
+/// Whether the derivatives of orders 0 … n can be counted.
+constexpr bool isOrder(int n) { return 0 <= n && n < std::numeric_limits<int>::max(); }
 
 /// The basis functions at one parameter, kept on the stack at ordinary degrees: the kernel of all evaluation.
 ///

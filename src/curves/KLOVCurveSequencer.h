@@ -58,7 +58,13 @@ class KLOV_GEOMETRY_API KLOVCurveSequencer {
 
   class crvChain;
   using crvLinkHandle = KLOVHandle<crvLink>;
-  using crvChainHandle = KLOVHandle<crvChain>;
+
+  /// Unlike other handles, it also stands for its chain; it must not be empty then.
+  class crvChainHandle : public KLOVHandle<crvChain> {
+   public:
+    using KLOVHandle::KLOVHandle;
+    operator crvChain&() const { return *get(); }
+  };
 
   /// Links in order. The chain has ends from its first `add` on; to ask for them earlier is a failed check.
   class KLOV_GEOMETRY_API crvChain : public KLOVReferenceCount {

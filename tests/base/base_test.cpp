@@ -49,6 +49,7 @@ TEST(Domain, UnsetContainsNothingAndStaysUnset) {
 TEST(Domain, MapsAndWrapsParameters) {
   const Gk_Domain domain(0.1, 0.7);
   EXPECT_EQ(domain.locate(1.0), 0.7);
+  EXPECT_EQ(Gk_Domain(2, kInfinity).locate(0.0), 2.0);
   EXPECT_EQ(domain.principalParam(0.7), 0.7);
   EXPECT_NEAR(domain.principalParam(-0.3), 0.3, 1e-15);
   EXPECT_TRUE(domain.isContained(domain.principalParam(1e300)));
@@ -82,6 +83,13 @@ TEST(Point, RefusesAnotherKindOrABadIndex) {
   EXPECT_EQ(dumpOf(point), "1 2 3");
 }
 
+TEST(Point, NormalizesAtEverySize) {
+  for (const double size : {0x1p-1074, 1e-160, 1.0, 1e160, 1e307}) {
+    EXPECT_THAT((KLOVPoint2D(3, -4) * size).Normalize(), IsNear(KLOVPoint2D(0.6, -0.8), 1e-15)) << size;
+  }
+  EXPECT_EQ(dumpOf(KLOVPoint3D().Normalize()), "0 0 0");
+}
+
 TEST(Point, OrthogonalizeGivesAUnitNormal) {
   EXPECT_EQ(dumpOf(KLOVPoint3D(0, 0, 1).Orthogonalize()), "1 0 0");
   for (const KLOVPoint3D& direction : {KLOVPoint3D(1, 0, 0), KLOVPoint3D(1e-9, 2e-9, -3e-9), KLOVPoint3D(5, 5, 5)}) {
@@ -99,6 +107,7 @@ TEST(Morph, AppliesItselfFirstAndInverts) {
   EXPECT_THAT(morph.inverse().mapPoint(morph.mapPoint(point)), IsNear(point, 1e-15));
   EXPECT_TRUE(morph.isMirror());
   EXPECT_EQ(morph.scaleFactor(), 2.0);
+  EXPECT_REPORTS(EXPECT_THAT(KLOVMorph3D(0.0).inverse().mapPoint(point), IsNear(point, 0.0)));
 
   KLOVAffine2D shear;
   shear.SetColumn(1, {3, 2});

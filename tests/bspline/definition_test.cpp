@@ -147,6 +147,20 @@ TEST(NetDefinition, PoleCodesFollowTheirEdges) {
   }
 }
 
+TEST(NetDefinition, EditsARepeatedRowOnce) {
+  const Net open = makeNet({1, 2, Ends::Clamped}, {2, 2, Ends::Clamped}, true);
+  KLOVPolynetWeightPoint3D rows = open.controlNet();
+  rows.endShrink(1);
+  rows.add(rows[0]);
+  Net closed(open.uKnots(), open.vKnots(), rows, false, false);
+  Net expected = closed.Copy();
+  for (Net* net : {&closed, &expected}) {
+    net->reverseV();
+    net->morph(KLOVMorph3D(2.0), false);
+  }
+  EXPECT_EQ(dumpOf(closed), dumpOf(expected));
+}
+
 TEST(NetDefinition, KeepsItsDirectionsApartWhenBuiltFromOnePartition) {
   const Gk_Partition knots = partitionOf(1, {{0, 1}, {1, 1}});
   Net net(knots, knots, KLOVPolynetWeightPoint3D(2, 2), false, false);
