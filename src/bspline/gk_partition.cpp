@@ -114,7 +114,7 @@ int Gk_Partition::breakIndex(int k, int* offset) const {
     const auto before = [k](const Break& b) { return b.lastKnot < k; };
     i = static_cast<int>(std::partition_point(_breaks.begin(), _breaks.end() - 1, before) - _breaks.begin());
   }
-  if (offset) *offset = k - knotIndex(i);
+  if (offset) *offset = countable(k) - knotIndex(i);
   return i;
 }
 

@@ -44,5 +44,11 @@ TEST(HostileInput, IsReportedAndLeavesTheDefinitionAlone) {
   }
 }
 
+TEST(HostileInput, AKnotFarBeyondTheEndHasAPositiveOffset) {
+  int offset = 0;
+  Gk_Partition(3).breakIndex(INT_MAX, &offset);
+  EXPECT_GT(offset, 0);
+}
+
 }  // namespace
 }  // namespace klov::test
