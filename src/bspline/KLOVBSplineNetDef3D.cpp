@@ -25,7 +25,7 @@ Pole reversed(Pole pole) {
 }
 
 bool rowsSharePoints(const KLOVPolygonNetWeight3D& net) {
-  klov::detail::SmallBuffer<const KLOVWeightPoint3D*, 64> buffer(net.size());
+  klov::detail::SmallBuffer<const void*, 64> buffer(net.size());
   const auto starts = buffer.elements();
   std::transform(net.begin(), net.end(), starts.begin(), [](const KLOVPolygonWeight3D& row) { return row.begin(); });
   std::sort(starts.begin(), starts.end(), std::less<>());
