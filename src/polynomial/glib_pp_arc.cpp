@@ -78,7 +78,9 @@ GLIB_PP_Arc* GLIB_PP_Arc::Create_GLIB_PP_Arc(double start, double end, bool rati
 
 void GLIB_PP_Arc::assign(int degree, int dim, const double* coeffs) {
   const auto count = valueCount({degree + 1LL, dim});
-  if (checkCurve(degree >= 0 && count && (coeffs || *count == 0) && areFinite(std::span(coeffs, *count)))) {
+  // Without coordinates no array vouches for the degree, which every search and measure takes its samples from.
+  const bool isSoundDegree = degree >= 0 && (dim > 0 || degree <= 1);
+  if (checkCurve(isSoundDegree && count && (coeffs || *count == 0) && areFinite(std::span(coeffs, *count)))) {
     m_Degree = degree;
     m_Dim = dim;
     m_pCoeffs.assign(coeffs, coeffs + *count);

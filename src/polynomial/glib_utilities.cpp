@@ -11,7 +11,6 @@
 #include "polynomial/glib_power_basis.h"
 
 using klov::detail::check;
-using klov::detail::isIndex;
 using klov::detail::valueCount;
 
 namespace {

@@ -28,6 +28,8 @@ TEST(PolynomialHostileInput, IsReportedAndGivesANeutralResult) {
     std::function<bool()> isNeutral;
   } cases[] = {
       {"an arc of a huge dimension", [] { return GLIB_PP_Arc(3, 0.0, 1.0, false, kHuge, nullptr).GetDim() <= 4; }},
+      {"a huge degree without coordinates",
+       [] { return GLIB_PP_Arc(kHuge - 1, 0.0, 1.0, false, 0, nullptr).GetDegree() == 1; }},
       {"an angle of 100,000 turns", [] { return !latitudeThrough(1e5 * KLOV2PI); }},
   };
   for (const auto& [name, isNeutral] : cases) {
