@@ -16,8 +16,8 @@ bool extend(Spline& spline, const Gk_Domain& domain) {
   auto editor = editorOf(spline);
   if (!domain.isSet() || !editor.isSound()) return true;
   const Gk_Domain own = spline.domain();
-  if (liesBelow(own.high(), domain.high()) && !check(editor.extendHigh(domain.high()))) return false;
-  return !liesBelow(domain.low(), own.low()) || check(editor.extendLow(domain.low()));
+  if (liesBelow(own.high(), domain.high()) && !check(editor.ExtendHigh(domain.high()))) return false;
+  return !liesBelow(domain.low(), own.low()) || check(editor.ExtendLow(domain.low()));
 }
 
 template <class Spline>

@@ -26,10 +26,21 @@ Spline SplitUtil<Spline>::subset(const Gk_Domain& domain) {
   if (!std::is_same_v<Spline, KLOVBSplinePolygon3D> && own.isSame(domain)) return _spline.Copy();
   if (!(domain.low() < domain.high())) return {};
 
-  if (_spline.isPeriodic()) return SplitUtil(_spline.splitOpen(domain.low())).pieceBelow(domain.high());
+  if (_spline.isPeriodic()) return periodicSubset(domain);
   if (own.isLow(domain.low())) return pieceBelow(domain.high());
   if (own.isHigh(domain.high())) return pieceAbove(domain.low());
-  return SplitUtil(pieceAbove(domain.low())).pieceBelow(domain.high());
+  return pieceBetween(domain);
+}
+
+template <class Spline>
+Spline SplitUtil<Spline>::periodicSubset(const Gk_Domain& domain) {
+  if (!_spline.domain().isContained(domain)) {
+    return SplitUtil(_spline.splitOpen(domain.low())).pieceBelow(domain.high());
+  }
+  // Within one period the seam plays no part, so a gap there bends nothing.
+  Spline open = _spline;
+  open.setPeriodicFlag(false);
+  return SplitUtil(open).pieceBetween(domain);
 }
 
 /// Gives `t` full multiplicity and returns its breakpoint, or that of an end if `t` lies outside the domain.
@@ -40,7 +51,7 @@ int SplitUtil<Spline>::cutAt(double t) {
   if (domain.isBelow(t)) return knots.begin();
   if (domain.isAbove(t)) return knots.end();
 
-  _spline.insertKnot(t, _spline.degree());
+  _spline.insertKnot(domain.stick(t), _spline.degree());
   // The pieces end exactly at t also where no knot had to be added.
   int cut = 0;
   knots.Detach();
@@ -67,6 +78,11 @@ Spline SplitUtil<Spline>::pieceAbove(double t) {
   if (!editorOf(_spline).isSound()) return {};
   const int cut = cutAt(t);
   return cut < _spline.knots().end() ? piece(cut, _spline.knots().end()) : Spline();
+}
+
+template <class Spline>
+Spline SplitUtil<Spline>::pieceBetween(const Gk_Domain& domain) {
+  return SplitUtil(pieceAbove(domain.low())).pieceBelow(domain.high());
 }
 
 template class SplitUtil<KLOVBSpline2D>;

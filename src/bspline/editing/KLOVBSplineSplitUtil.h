@@ -27,10 +27,12 @@ class SplitUtil {
   Spline subset(const Gk_Domain& domain);
 
  private:
+  Spline periodicSubset(const Gk_Domain& domain);
   int cutAt(double t);
   Spline piece(int first, int last) const;
   Spline pieceBelow(double t);
   Spline pieceAbove(double t);
+  Spline pieceBetween(const Gk_Domain& domain);
 
   Spline _spline;
 };

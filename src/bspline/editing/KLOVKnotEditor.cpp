@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -46,18 +47,29 @@ Wanted wantedByInsertion(const KLOVBSplineDef& def, double t, int r) {
   return check(r <= def.degree() + kMostGrowth) ? Wanted({t, r}) : Wanted();
 }
 
+/// `t`, which lies among the knots, if it matches a breakpoint; else the nearest breakpoint.
+double snapToBreak(const Gk_Partition& knots, double t) {
+  int i = 0;
+  if (knots.find(t, &i)) return t;
+  return t - knots.brk(i - 1) < knots.brk(i) - t ? knots.brk(i - 1) : knots.brk(i);
+}
+
 /// `wanted` with its copies whole periods away, as far as the knots reach, in ascending order.
 std::vector<Gk_BreakPt> withPeriodicCopies(const Gk_Partition& knots, std::span<const Gk_BreakPt> wanted) {
   const Gk_Domain domain = knots.domain();
   std::vector<Gk_BreakPt> all(wanted.begin(), wanted.end());
-  // Only `degree` knots stay beyond each end, so copies further out would be dropped again.
-  for (int turn = 0; turn < knots.degree(); ++turn) {
-    for (const Gk_BreakPt& b : wanted) {
+  for (const Gk_BreakPt& b : wanted) {
+    // The copy of a breakpoint is a breakpoint, even where rounding has moved it by more than the knot tolerance.
+    const bool exists = knots.find(b.value, nullptr);
+    const auto addCopy = [&](double t) {
+      if (knots.brk(0) < t && t < knots.brk(knots.n_brk() - 1))
+        all.emplace_back(exists ? snapToBreak(knots, t) : t, b.mult);
+    };
+    // Only `degree` knots stay beyond each end, so copies further out would be dropped again.
+    for (int turn = 0; turn * b.mult < knots.degree(); ++turn) {
       // Measured from the ends, so that each end's copy is exactly the other.
-      const double before = domain.low() - (domain.high() - b.value) - turn * domain.length();
-      const double after = domain.high() + (b.value - domain.low()) + turn * domain.length();
-      if (before > knots.brk(0)) all.emplace_back(before, b.mult);
-      if (after < knots.brk(knots.n_brk() - 1)) all.emplace_back(after, b.mult);
+      addCopy(domain.low() - (domain.high() - b.value) - turn * domain.length());
+      addCopy(domain.high() + (b.value - domain.low()) + turn * domain.length());
     }
   }
   std::sort(all.begin(), all.end(), [](const Gk_BreakPt& a, const Gk_BreakPt& b) { return a.value < b.value; });
@@ -67,6 +79,23 @@ std::vector<Gk_BreakPt> withPeriodicCopies(const Gk_Partition& knots, std::span<
 /// After how many places the knots and the control points of a periodic definition repeat.
 int periodInKnots(const Gk_Partition& knots) {
   return knots.mltp(knots.begin()) - knots.degree() + knots.n_points() - 1;
+}
+
+/// Whether the knots and points at the end repeat those at the start, as a periodic flag promises.
+template <class Polygon>
+bool overlapsItself(const Gk_Partition& knots, const Polygon& points) {
+  if (knots.mltp(knots.begin()) != knots.mltp(knots.end())) return false;
+  const Gk_Domain domain = knots.domain();
+  const double rounding = 8 * std::numeric_limits<double>::epsilon() * std::max(-domain.low(), domain.high());
+  const int period = periodInKnots(knots);
+  for (int k = period; k < knots.n_knots(); ++k) {
+    const double step = knots.knot(k) - knots.knot(k - period);
+    if (!Gk_Func::equal(step, domain.length(), std::max(knots.knotTol(), rounding))) return false;
+  }
+  for (int i = period; i < points.size(); ++i) {
+    if (!points[i].IsWithinTolerance(points[i - period], Gk_Def::FuzzPos)) return false;
+  }
+  return true;
 }
 
 /// The breakpoints of one period from breakpoint `cut` on, clamped and moved to start at `start`.
@@ -189,8 +218,9 @@ void KnotEditor<Polygon>::makeOpen(double a, double b) {
   int last = 0;
   _knots.find(a, &first);
   _knots.find(b, &last);
-  if (!check(isSound() && _def.domain().isContained(Gk_Domain(a, b)) && first < last)) return;
-  cutTo({a, b});
+  const Gk_Domain kept(a, b, _knots.knotTol());
+  if (!check(isSound() && kept.isProper() && _def.domain().isContained(kept) && first < last)) return;
+  cutTo(kept);
   _def.setPeriodicFlag(true);
 }
 
@@ -211,8 +241,8 @@ template <class Polygon>
 bool KnotEditor<Polygon>::unrollFrom(double t, Gk_Partition& openedKnots, Polygon& openedPoints) {
   const int degree = _knots.degree();
   cutTo(_def.domain());
-  // Ends that differ in multiplicity cannot overlap; clamped, they still meet.
-  if (_knots.mltp(_knots.begin()) != _knots.mltp(_knots.end())) clampEnds();
+  // Ends that do not overlap still meet once they are clamped.
+  if (!overlapsItself(_knots, *_points)) clampEnds();
 
   const double principal = _def.domain().principalParam(t);
   int cut = 0;
@@ -265,7 +295,7 @@ void KnotEditor<Polygon>::keepBetween(int first, int last) {
 }
 
 template <class Polygon>
-bool KnotEditor<Polygon>::extendHigh(double x) {
+bool KnotEditor<Polygon>::ExtendHigh(double x) {
   if (!isSound() || !(x > _def.domain().high()) || !std::isfinite(x - _knots.brk(0))) return false;
   const int degree = _knots.degree();
   const int end = _knots.end();
@@ -292,9 +322,9 @@ bool KnotEditor<Polygon>::extendHigh(double x) {
 }
 
 template <class Polygon>
-bool KnotEditor<Polygon>::extendLow(double x) {
+bool KnotEditor<Polygon>::ExtendLow(double x) {
   reverseOwnArrays();
-  const bool extended = extendHigh(-x);
+  const bool extended = ExtendHigh(-x);
   reverseOwnArrays();
   return extended;
 }

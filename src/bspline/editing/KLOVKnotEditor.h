@@ -50,8 +50,8 @@ class KnotEditor {
 
   /// Continue the polynomial of an end span to `x`, which becomes a clamped end. False if `x` is too far away to give
   /// finite points.
-  bool extendHigh(double x);
-  bool extendLow(double x);
+  bool ExtendHigh(double x);
+  bool ExtendLow(double x);
 
  private:
   void raise(std::span<const Gk_BreakPt> wanted);

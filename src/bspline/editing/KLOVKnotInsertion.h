@@ -54,39 +54,41 @@ class KnotInsertion {
     if (wanted.mult > lastBreak().mult) raiseLastBreak(wanted.mult - lastBreak().mult);
   }
 
-  /// Each knot doubles the point at `_firstKnot` and pulls those before it towards their left neighbours.
   void raiseLastBreak(int count) {
     const int degree = _knots.degree();
     SmallBuffer<double, 32> around(2 * degree);
     double* const below = around.data();
     double* const above = below + degree;
-    listKnots(breaks().rbegin() + 1, breaks().rend(), {below, above});
-    listKnots(_knots.breaks().begin() + _breaksTaken, _knots.breaks().end(), {above, above + degree});
+    listKnotsBelow({below, above});
+    for (int k = 0; k < degree; ++k) above[k] = _knots.knot(_knots.knotIndex(_breaksTaken - 1) + 1 + k);
 
-    Gk_BreakPt& raised = lastBreak();
     for (int k = 0; k < count; ++k) _points.Add(_points.end()[-1]);
     Element* const point = _points.data() + _firstKnot;
     std::move_backward(point + 1, _points.end() - count, _points.end());
-    for (int left = count; left > 0; --left, ++raised.mult) {
-      point[left] = point[0];
-      const int reach = degree - raised.mult;
-      for (int k = 0; k < std::min(reach, _firstKnot); ++k) {
-        point[-k] = mix(point[-k - 1], point[-k], knotRatio(raised.value, below[k], above[reach - 1 - k]));
-      }
+    for (int gap = count; gap > 0; --gap) {
+      point[gap] = point[0];
+      AddKnotPoint(below, above);
     }
     _added += count;
   }
 
-  /// The knots of the breakpoints from `b` on; the last value repeats where they run out.
-  template <class Iterator>
-  static void listKnots(Iterator b, Iterator end, std::span<double> knots) {
-    double value = 0.0;
-    std::size_t k = 0;
-    for (; b != end && k < knots.size(); ++b) {
-      value = b->value;
-      for (int m = 0; m < b->mult && k < knots.size(); ++m) knots[k++] = value;
+  /// One more knot at the last breakpoint, once the point at `_firstKnot` is doubled: that point and those before it
+  /// move towards their left neighbours. `below` and `above` are the knots on either side, nearest first.
+  void AddKnotPoint(const double* below, const double* above) {
+    Gk_BreakPt& raised = lastBreak();
+    Element* const point = _points.data() + _firstKnot;
+    const int reach = _knots.degree() - raised.mult++;
+    for (int k = 0; k < std::min(reach, _firstKnot); ++k) {
+      point[-k] = mix(point[-k - 1], point[-k], knotRatio(raised.value, below[k], above[reach - 1 - k]));
     }
-    std::fill(knots.begin() + k, knots.end(), value);
+  }
+
+  /// The knots before the last breakpoint, nearest first, as far as there are any.
+  void listKnotsBelow(std::span<double> knots) const {
+    std::size_t k = 0;
+    for (auto b = breaks().rbegin() + 1; b != breaks().rend() && k < knots.size(); ++b) {
+      for (int m = 0; m < b->mult && k < knots.size(); ++m) knots[k++] = b->value;
+    }
   }
 
   void takeBreaks(int upTo) {

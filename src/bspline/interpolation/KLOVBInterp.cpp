@@ -144,7 +144,7 @@ double CubicInterpolation<Def>::interval(int k, int side) const {
 template <class Def>
 void CubicInterpolation<Def>::computeTangent(int k, int side) {
   const auto exists = [&](int i) { return isIndex(i, _knots.indices().Count()); };
-  if (!checkWellFormed() || !check(exists(k) && exists(k + side))) return;
+  if (!checkWellFormed() || !check(_knots.hasRegularSlots() && exists(k) && exists(k + side))) return;
 
   const auto slopeFrom = [&](int i) { return (iPoint(i + side) - iPoint(i)) / interval(i, side); };
   Slot tangent = slopeFrom(k);
@@ -159,7 +159,7 @@ void CubicInterpolation<Def>::computeTangent(int k, int side) {
 template <class Def>
 template <class Convert>
 void CubicInterpolation<Def>::convertTangents(Convert convert) {
-  if (!checkWellFormed()) return;
+  if (!checkWellFormed() || !check(_knots.hasRegularSlots())) return;
   for (int k = 0; k < _knots.indices().Count(); ++k) {
     if (hasMinusTangent(k)) minusTangent(k) = convert(iPoint(k), minusTangent(k), interval(k, -1) / kCubic);
     if (hasPlusTangent(k)) plusTangent(k) = convert(iPoint(k), plusTangent(k), interval(k, +1) / kCubic);

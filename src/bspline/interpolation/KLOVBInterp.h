@@ -27,7 +27,8 @@ namespace klov::detail {
 ///
 /// A problem shares nothing with what it was made from, nor with its solution. Its copies share its slots, and
 /// `Copy()` is independent. Threads may share one while none edits it. Knots that are not cubic, slots that do not
-/// match them or a breakpoint that does not exist are a failed check: nothing changes, and a solution is empty.
+/// match them or a breakpoint that does not exist are a failed check: nothing changes, and a solution is empty. So is
+/// a tangent operation over knots without `hasRegularSlots()`.
 template <class Def>
 class CubicInterpolation {
  public:

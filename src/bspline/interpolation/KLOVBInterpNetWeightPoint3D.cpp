@@ -30,12 +30,15 @@ void KLOVBInterpNetWeightPoint3D::computeEndTangent(bool inU) {
   run(inU, [](auto& problem) { problem.computeEndTangent(); });
 }
 
+// These two are called once per joint. Across the rows they read only three, so they must not check them all.
 void KLOVBInterpNetWeightPoint3D::computeMinusTangent(bool inU, int k) {
-  run(inU, [k](auto& problem) { problem.computeMinusTangent(k); });
+  if (inU) return _nested.computeMinusTangent(k);
+  run(false, [k](auto& problem) { problem.computeMinusTangent(k); });
 }
 
 void KLOVBInterpNetWeightPoint3D::computePlusTangent(bool inU, int k) {
-  run(inU, [k](auto& problem) { problem.computePlusTangent(k); });
+  if (inU) return _nested.computePlusTangent(k);
+  run(false, [k](auto& problem) { problem.computePlusTangent(k); });
 }
 
 void KLOVBInterpNetWeightPoint3D::fixTangents(bool inU) {

@@ -3,6 +3,9 @@
 Gk_InterpPartition::Gk_InterpPartition(const Gk_Partition& knots, bool periodic)
     : Gk_Partition(knots.Copy()), _system(knots, periodic) {
   _indices = computeIndices();
+  for (int k = 0; k < _indices.Count(); ++k) {
+    if (Gk_Func::notInRange(1, multiplicity(k), 3)) _regularSlots = false;
+  }
 }
 
 Gk_InterpPartition Gk_InterpPartition::Copy() const {

@@ -33,6 +33,10 @@ class KLOV_GEOMETRY_API Gk_InterpPartition : public Gk_Partition {
   /// That table, worked out anew from the multiplicities.
   KLOVDynamicArray<int> computeIndices() const;
 
+  /// Whether the table matches the control points: a breakpoint of the domain without knots, or with more than three,
+  /// shifts all slots after it.
+  bool hasRegularSlots() const { return _regularSlots; }
+
   /// The slot `offset` places after the point of breakpoint `k`; −1 if there is no such breakpoint.
   int slot(int k, int offset = 0) const {
     return klov::detail::isIndex(k, _indices.Count()) ? _indices[k] + offset : -1;
@@ -49,4 +53,5 @@ class KLOV_GEOMETRY_API Gk_InterpPartition : public Gk_Partition {
 
   KLOVDynamicArray<int> _indices;
   Gk_TriDiagSys _system;
+  bool _regularSlots = true;
 };

@@ -112,7 +112,7 @@ void KLOVBSplineDiscUtil3D::fixKnotsMuliplicityAtEnds() {
 void KLOVBSplineDiscUtil3D::UpdateKnotMultiplicityAtEnds() {
   Gk_Partition& knots = definition()->knots();
   const int last = knots.n_brk() - 1;
-  if (knots.mltp(last) <= knots.degree()) return;
+  if (knots.mltp(last) <= knots.degree() || knots.begin() == last) return;
   definition()->Detach();
   knots.raiseMltp(last, -1);
   // The last control point is the one whose basis function vanishes on the whole domain.

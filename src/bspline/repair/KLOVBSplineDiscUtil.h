@@ -7,8 +7,8 @@ namespace klov::detail {
 
 /// Smooths the breakpoints of a curve definition that belongs to the caller and must outlive the utility.
 ///
-/// A *joint* is an interior breakpoint of multiplicity equal to the degree; a higher one is a *jump*. The *deviation*
-/// of a control point is its distance from the chord between its neighbours, over that chord's length.
+/// A *joint* is a breakpoint inside the domain whose multiplicity equals the degree; a higher one is a *jump*. The
+/// *deviation* of a control point is its distance from the chord between its neighbours, over that chord's length.
 ///
 /// Edits take linear time and reach no other holder of the definition's arrays; no other thread may use the definition
 /// meanwhile. A null or empty definition is left alone, and so, after a failed check, is one that is not well formed.

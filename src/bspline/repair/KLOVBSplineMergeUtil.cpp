@@ -22,11 +22,12 @@ const typename Curve::WeightPoint& endOf(const Curve& curve) {
 
 /// The knots of `fixed` with those of `moved` shifted to abut them, before or after. Both are clamped.
 Gk_Partition abutKnots(const Gk_Partition& fixed, const Gk_Partition& moved, bool before) {
-  const double shift =
-      before ? fixed.domain().low() - moved.domain().high() : fixed.domain().high() - moved.domain().low();
+  const double joint = before ? fixed.domain().low() : fixed.domain().high();
+  const double movedJoint = before ? moved.domain().high() : moved.domain().low();
   const auto beyondJoint = moved.breaks().subspan(before ? 0 : 1, moved.n_brk() - 1);
   std::vector<Gk_BreakPt> breaks;
-  for (const Gk_BreakPt& b : beyondJoint) breaks.emplace_back(b.value + shift, b.mult);
+  // Measured from the joint, so that rounding carries no knot across it.
+  for (const Gk_BreakPt& b : beyondJoint) breaks.emplace_back(joint + (b.value - movedJoint), b.mult);
   breaks.insert(before ? breaks.end() : breaks.begin(), fixed.breaks().begin(), fixed.breaks().end());
 
   Gk_Partition result(fixed.degree(), fixed.knotTol());

@@ -18,8 +18,8 @@ int firstPointAt(const Gk_Partition& knots, int i) { return knots.knotIndex(i - 
 
 std::vector<Joint> jointsOf(const Gk_Partition& knots) {
   std::vector<Joint> joints;
-  for (int i = 1; i + 1 < knots.n_brk(); ++i) {
-    if (knots.mltp(i) != knots.degree()) continue;
+  for (int i = knots.begin() + 1, end = knots.end(); i < end; ++i) {
+    if (knots.degree() < 1 || knots.mltp(i) != knots.degree()) continue;
     joints.push_back({firstPointAt(knots, i), shareOf(spanLength(knots, i - 1), spanLength(knots, i))});
   }
   return joints;
@@ -38,13 +38,17 @@ Reduction Reduction::toContinuity(const Gk_Partition& from, int continuity) {
   const int degree = from.degree();
   Reduction result(from);
   std::vector<Gk_BreakPt> breaks(from.breaks().begin(), from.breaks().end());
-  for (int i = 1; i + 1 < from.n_brk(); ++i) {
+  const int begin = from.begin();
+  const int end = from.end();
+  for (int i = 1; i + 1 < from.n_brk() && begin < end; ++i) {
     int& mult = breaks[i].mult;
-    const bool qualifies = continuity == G0 ? mult > degree : continuity == G1 && mult == degree;
+    const bool isJoint = mult == degree && begin < i && i < end;
+    const bool qualifies = continuity == G0 ? mult > degree : continuity == G1 && isJoint;
     // A breakpoint cannot do without its last knot, so the corners of a polyline stay.
     if (!qualifies || mult < 2) continue;
     --mult;
-    result.kept[firstPointAt(from, i)] = kDropped;
+    // Where the domain ends at a jump, the piece before it is the one that counts.
+    result.kept[firstPointAt(from, i) + (i == end ? 1 : 0)] = kDropped;
   }
   std::erase(result.kept, kDropped);
   result.knots.assign(breaks);

@@ -19,7 +19,7 @@ struct Joint {
   double ratio;  ///< Where it lies between its neighbours if the curve is C1 there.
 };
 
-/// The breakpoints of multiplicity equal to the degree, in order.
+/// The breakpoints inside the domain whose multiplicity equals the degree, in order.
 std::vector<Joint> jointsOf(const Gk_Partition& knots);
 
 /// `Joint::ratio` for the seam of a closed curve.

@@ -126,6 +126,11 @@ TEST(Subset, ReportsARangeThatTheCurveDoesNotCoverAndGoesOn) {
   EXPECT_THAT(acrossSeam.eval(acrossSeam.domain().high()), IsNear(closed.eval(closed.domain().locate(0.3)), kExact));
 }
 
+TEST(Subset, OfAPeriodicCurveIsNotBentByAGapAtTheSeam) {
+  const KLOVBSpline3D ajar(curveAlongX(2, {0, 0, 1, 2, 2}, {0, 5, -4, 1}, true));
+  expectPiece(KLOVBSplineSplitUtilWeight3D(ajar).subset({0.5, 2}), ajar, {0.5, 2});
+}
+
 // Evaluation beyond the domain continues the end polynomials too, so the source is its own reference.
 TEST(Extend, ContinuesTheEndPolynomials) {
   auto curves = sampleCurves();
@@ -222,6 +227,16 @@ TEST(Cutting, KeepsTheShapeOfRealModels) {
     const KLOVBSpline3D curve(model.def);
     const Gk_Domain part = partOf(curve.domain(), 0.23, 0.81);
     expectPiece(KLOVBSplineSplitUtilWeight3D(curve).subset(part), model.def, part, 1e-9);
+    if (curve.isPeriodic()) {
+      const Gk_Domain upToSeam(part.low(), curve.domain().high());
+      const KLOVBSpline3D opened = curve.Copy().splitOpen(part.low());
+      expectPiece(KLOVBSplineSplitUtilWeight3D(opened).subset(upToSeam), model.def, upToSeam, 1e-9);
+    } else {
+      KLOVBSpline3D first, second;
+      ASSERT_EQ(KLOVBSplineSplitUtilWeight3D(curve).split(part.low(), first, second), 1);
+      expectPiece(first, model.def, partOf(curve.domain(), 0, 0.23), 1e-9);
+      expectPiece(second, model.def, partOf(curve.domain(), 0.23, 1), 1e-9);
+    }
     KLOVBSpline3D longer;
     ASSERT_TRUE(KLOVBSpline3DExtender(curve).Extend(partOf(curve.domain(), -1e-3, 1 + 1e-3), longer));
     ASSERT_THAT(curve, HasShapeOf(longer, 1e-9));

@@ -188,6 +188,7 @@ TEST(PeriodicCurves, OpenAnywhereIntoOnePeriod) {
   auto curves = sampleCurves();
   curves.push_back({"simple seam", curveAlongX(2, {-1, 0, 1, 2, 3, 4}, {0, 1, 4, 0, 1}, true)});
   curves.push_back({"uneven seam", curveAlongX(2, {0, 0, 1, 2, 3, 4}, {1, 5, 4, 0, 2}, true)});
+  curves.push_back({"closed, not repeating", curveAlongX(2, {-3, 0, 1, 2, 3, 4}, {-2, 2, 4, 0, 2}, true)});
   curves.push_back({"weight changes round the seam", curveAlongX(2, {0, 0, 1, 2, 2}, {1, 5, -4, 1}, true)});
   curves.back().shape.controlPoint(3) *= 3.0;
   for (const auto& [name, original] : curves) {
@@ -206,6 +207,16 @@ TEST(PeriodicCurves, OpenAnywhereIntoOnePeriod) {
       }
     }
     for (const double t : {kNaN, kInfinity, 1e300}) EXPECT_EQ(KLOVBSpline3D(original).splitOpen(t).degree(), 0);
+  }
+}
+
+TEST(PeriodicCurves, StayPeriodicWhereAFileHasRoundedTheirKnots) {
+  for (const double error : {1e-8, -1e-8}) {
+    const KLOVBSplineDef3D original =
+        curveAlongX(3, {-2, -1 + error, 0, 1, 2, 3, 4, 5, 6}, {0, 1, 4, 9, 0, 1, 4}, true);
+    KLOVBSpline3D curve = edited(original, [](auto& c) { EXPECT_TRUE(c.insertKnot(3, 2)); });
+    EXPECT_EQ(breaksOf(curve.knots()).front(), std::pair(-1 + error, 2));
+    EXPECT_THAT(curve.controlPoint(0), IsNear(curve.controlPoint(5), 1e-7));
   }
 }
 

@@ -1,0 +1,55 @@
+#include <gmock/gmock.h>
+
+#include "bspline/editing/KLOVBSpline.h"
+#include "bspline/interpolation/KLOVBInterp.h"
+#include "bspline/repair/KLOVBSplineMergeUtil.h"
+#include "support/matchers.h"
+#include "support/reports.h"
+
+namespace klov::test {
+namespace {
+
+TEST(HostileEditing, TangentsAreRefusedWhereTheSlotsDoNotLineUp) {
+  const Named<Breaks> cases[] = {
+      {"breakpoint without knots", {{0, 3}, {1, 1}, {2, 0}, {3, 3}}},
+      {"jump", {{0, 3}, {1, 4}, {2, 3}}},
+      {"over-full start", {{0, 4}, {1, 3}}},
+  };
+  for (const auto& [name, breaks] : cases) {
+    SCOPED_TRACE(name);
+    const Gk_Partition knots = partitionOf(3, breaks);
+    KLOVBInterpPolygonWeight3D problem(knots, KLOVPolynetWeightPoint3D(knots.n_points(), 2), false, false);
+    const std::string before = dumpOf(problem);
+    EXPECT_REPORTS(problem.computeBeginTangent());
+    EXPECT_REPORTS(problem.computeEndTangent());
+    EXPECT_REPORTS(problem.fixTangents());
+    EXPECT_EQ(dumpOf(problem), before);
+  }
+}
+
+// A copy of the knot in every period that the stored knots reach would take 32 million points.
+TEST(HostileEditing, APeriodFarShorterThanTheDegreeTakesNoMoreCopiesThanItKeeps) {
+  constexpr int kDegree = 4000;
+  std::vector<double> knots;
+  for (int k = 0; k < 2 * kDegree; ++k) knots.push_back(k - kDegree + 1);
+  KLOVBSpline3D curve(curveAlongX(kDegree, knots, std::vector<double>(kDegree + 1, 1.0), true));
+  EXPECT_TRUE(curve.insertKnot(0.5, kDegree));
+  EXPECT_EQ(curve.controlPoints().size(), 2 * kDegree + 1);
+}
+
+TEST(HostileEditing, CuttingBackToLessThanTheKnotToleranceIsRefused) {
+  KLOVBSpline3D curve(curveAlongX(2, {-1, 0, 1, 2}, {0, 1, 4}));
+  curve.knots().setKnotTol(0.6);
+  const std::string before = dumpOf(curve);
+  EXPECT_REPORTS(curve.makeOpen(0.45, 0.55));
+  EXPECT_EQ(dumpOf(curve), before);
+}
+
+TEST(HostileEditing, MergeKeepsTheSpansOfACurveWithFarParameters) {
+  const KLOVBSpline3D first(curveAlongX(1, {0, 0.1}, {0, 1}));
+  const KLOVBSpline3D second(curveAlongX(1, {1e12, 1e12 + 1}, {1, 2}));
+  EXPECT_THAT(KLOVBSplineMergeUtil3D(first, second).merge(true, 1e-6).domain(), IsDomain(0, 1.1));
+}
+
+}  // namespace
+}  // namespace klov::test
