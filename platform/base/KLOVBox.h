@@ -52,6 +52,13 @@ class KLOVBox {
     return !_isEmpty;
   }
 
+  /// The distance to the nearest point of the box: 0 inside it.
+  double DistanceTo(const Point& point) const {
+    Point gap;
+    for (int i = 0; i < N; ++i) gap[i] = std::max({_low[i] - point[i], point[i] - _high[i], 0.0});
+    return gap.Length();
+  }
+
  private:
   Point _low;
   Point _high;

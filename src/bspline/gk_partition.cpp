@@ -78,6 +78,13 @@ Gk_Partition::Gk_Partition(int degree, const double* knots, int nKnots, bool dro
   append(current.value, current.mult);
 }
 
+Gk_Partition Gk_Partition::oneSpan(int degree, const Gk_Domain& domain) {
+  Gk_Partition knots(degree);
+  knots.insert(domain.low(), degree);
+  knots.insert(domain.high(), degree);
+  return knots;
+}
+
 Gk_Partition Gk_Partition::Copy() const {
   Gk_Partition copy(*this);
   copy._breaks = _breaks.Copy();

@@ -57,6 +57,10 @@ class KLOV_GEOMETRY_API Gk_Partition {
   /// Bad knots leave the partition empty, as above.
   Gk_Partition(int degree, const double* knots, int nKnots, bool dropEnds, double knotTol);
 
+  /// The knots of one Bézier span: both ends of `domain`, inserted `degree` times. Ends that coincide or are not finite
+  /// make fewer than two breakpoints.
+  static Gk_Partition oneSpan(int degree, const Gk_Domain& domain);
+
   [[nodiscard]] Gk_Partition Copy() const;
 
   /// Takes breakpoints of its own if they are shared, so that an edit reaches no other holder.

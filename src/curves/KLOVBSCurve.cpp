@@ -70,9 +70,7 @@ double leastDistance(const BSplineCurveDef<N>& def, int span, const PointOf<N>& 
     if (!(def.controlPoint(i).GetWeight() > 0.0)) return 0.0;
     hull.ExtendTo(def.controlPoint(i).GetCoords());
   }
-  PointOf<N> gap;
-  for (int c = 0; c < N; ++c) gap[c] = std::max({hull.low()[c] - target[c], target[c] - hull.high()[c], 0.0});
-  return gap.Length();
+  return hull.DistanceTo(target);
 }
 
 /// The parameters that the span's own polynomial serves: those at its upper knot belong to the next span, whose

@@ -11,7 +11,9 @@ KLOVConstRadiusRBBlendDef::KLOVConstRadiusRBBlendDef(const Gk_Surface3Handle& fi
   if (check(radii != nullptr)) _radii = {radii[0], radii[1]};
 }
 
-void KLOVConstRadiusRBBlendDef::GetRadii(double* radii) const { std::copy(_radii.begin(), _radii.end(), radii); }
+void KLOVConstRadiusRBBlendDef::GetRadii(double* radii) const {
+  if (check(radii != nullptr)) std::copy(_radii.begin(), _radii.end(), radii);
+}
 
 KLOVResult KLOVConstRadiusRBBlendDef::GetSpineExtents(KLOVPoint3D& start, KLOVPoint3D& end) const {
   if (!_spineExtents) return KLOVResult::Failure;

@@ -24,9 +24,10 @@ class CurveVisit {
   virtual ~CurveVisit() = default;
 
   /// Takes in the parameter map of a shared curve on the way to the definition.
-  void apply(const Gk_LinMap& map) { _map.compose(map, false); }
+  void apply(const Gk_LinMap& map) { _map.compose(map, N == 3); }
 
-  /// The product of the maps taken in so far.
+  /// The product of the maps taken in so far. It runs as a shared curve's does: in space from the visited curve's
+  /// parameter to the definition's, in the plane the other way.
   const Gk_LinMap& getMap() const { return _map; }
   const Gk_Domain& getDomain() const { return _domain; }
 

@@ -177,12 +177,14 @@ KLOVEllipse3DHandle KLOVEllipseUtil::fitCircle(const KLOVPolygon3D& points, KLOV
   const KLOVPoint3D& c = points[count - 1];
   const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(b - a, c - b);
   if (!check(normal.Length() >= Gk_Def::FuzzPos, kCollinearPoints)) return {};
-  const KLOVEllipse3DHandle circle = fitCircle(normal.Normalize(), a, b, c, snapper);
+  const KLOVPoint3D axis = normal.Normalize();
+  const KLOVEllipse3DHandle circle = fitCircle(axis, a, b, c, snapper);
   if (!circle) return {};
 
   const KLOVEllipseDef3D& def = circle->definition();
   for (const KLOVPoint3D& point : points) {
-    if (!Gk_Func::equal(point.DistanceTo(def.center()), def.majorRadius(), tol)) return {};
+    const bool isOnSphere = Gk_Func::equal(point.DistanceTo(def.center()), def.majorRadius(), tol);
+    if (!isOnSphere || std::abs((point - a) * axis) > tol) return {};
   }
   return circle;
 }

@@ -70,7 +70,8 @@ struct KLOV_GEOMETRY_API KLOVEllipseUtil {
                                        const KLOVPoint3D& c, KLOVSnapper3D* snapper);
 
   /// The circle through the first, the middle and the last point, leaving out points that return to the start, if every
-  /// point is within `tol` of its radius from its centre. Three such points in line are a failed check.
+  /// point is within `tol` of their plane and of the radius from the centre. Three such points in line are a failed
+  /// check.
   static KLOVEllipse3DHandle fitCircle(const KLOVPolygon3D& points, KLOVSnapper3D* snapper, double tol);
 
   /// Not provided: reports a failed check and gives an empty handle.

@@ -1,5 +1,7 @@
 #include "curves/KLOVLine.h"
 
+#include <cmath>
+
 namespace klov::detail {
 
 namespace {
@@ -91,7 +93,7 @@ template <int N>
 BSplineDefOf<N> LineCurve<N>::bspline(const Gk_Domain& domain, double, double* error) const {
   if (error) *error = 0.0;
   const Gk_Partition knots = partition(domain);
-  if (!check(domain.length() > 0.0 && knots.n_brk() == 2)) return {};
+  if (!check(std::isfinite(domain.length()) && domain.length() > 0.0 && knots.n_brk() == 2)) return {};
   WeightPolygonOf<N> points;
   for (const double t : {domain.low(), domain.high()}) points.add(WeightPointOf<N>(eval(t, nullptr), 1.0, true));
   return {knots, points, false};
@@ -114,10 +116,7 @@ void LineCurve<N>::dump(KLOVStreamFormatter& out) const {
 
 template <int N>
 Gk_Partition LineCurve<N>::partition(const Gk_Domain& domain) const {
-  Gk_Partition knots(1);
-  knots.insert(domain.low(), 1);
-  knots.insert(domain.high(), 1);
-  return knots;
+  return Gk_Partition::oneSpan(1, domain);
 }
 
 template class LineCurve<2>;

@@ -40,9 +40,7 @@ KLOVWeightPoint3D endPoint(const GLIB_Point& point) {
 }
 
 KLOVBSCurve3DHandle bezierCurve(const KLOVDynamicArray<KLOVWeightPoint3D>& points) {
-  const double breaks[] = {0.0, 1.0};
-  const int mults[] = {points.Count(), points.Count()};
-  const Gk_Partition knots(points.Count() - 1, breaks, 2, mults, 2, true, Gk_Def::FuzzKnot);
+  const Gk_Partition knots = Gk_Partition::oneSpan(points.Count() - 1, {0.0, 1.0});
   return new KLOVBSCurve3D(KLOVBSCurveDef3D(KLOVBSplineDef3D(knots, KLOVPolygonWeight3D(points), false)));
 }
 

@@ -42,9 +42,7 @@ double distanceToHull(const KLOVBSplineNetDef3D& net, const Piece& u, const Piec
       box.ExtendTo(net.controlPoint(u.firstPoint + i, v.firstPoint + j).GetCoords());
     }
   }
-  KLOVPoint3D gap;
-  for (int c = 0; c < 3; ++c) gap[c] = std::max({box.low()[c] - p[c], 0.0, p[c] - box.high()[c]});
-  return gap.Length();
+  return box.DistanceTo(p);
 }
 
 /// The patches that may come nearer to `p` than `distance`, the most promising first.

@@ -22,13 +22,6 @@ class KLOVPlaneSnapper3D final : public KLOVSnapperStack3D {
   const Gk_Plane3& _plane;
 };
 
-Gk_Partition linearKnots(const Gk_Domain& domain) {
-  Gk_Partition knots(1);
-  knots.insert(domain.low(), 1);
-  knots.insert(domain.high(), 1);
-  return knots;
-}
-
 }  // namespace
 
 Gk_Plane3Def::Gk_Plane3Def(const KLOVPoint3D& root, const KLOVPoint3D& normal)
@@ -74,8 +67,8 @@ KLOVPoint2D Gk_Plane3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
 KLOVBSplineNetDef3D Gk_Plane3::bspline(const Gk_Span& span, const Gk_ApproxInfo*,
                                        Gk_SurfApproxInfoHandle* record) const {
   if (!check(span.isProper())) return {};
-  const Gk_Partition u = linearKnots(span.uDomain());
-  const Gk_Partition v = linearKnots(span.vDomain());
+  const Gk_Partition u = Gk_Partition::oneSpan(1, span.uDomain());
+  const Gk_Partition v = Gk_Partition::oneSpan(1, span.vDomain());
   if (!check(u.supports(2) && v.supports(2))) return {};
 
   KLOVPolynetWeightPoint3D corners(2, 2);

@@ -88,9 +88,7 @@ KLOVBSplineNetDef3D Gk_SweptSurface3::bspline(const Gk_Span& span, const Gk_Appr
   if (curve.degree() < kCubic) curve.degreeElevate(kCubic - curve.degree());
 
   const Gk_Domain& v = span.vDomain();
-  Gk_Partition vKnots(kCubic);
-  vKnots.insert(v.low(), kCubic);
-  vKnots.insert(v.high(), kCubic);
+  const Gk_Partition vKnots = Gk_Partition::oneSpan(kCubic, v);
   if (!check(vKnots.n_brk() == 2)) return {};
 
   // Evenly spaced control points make the cubic in v linear.

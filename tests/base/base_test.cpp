@@ -120,6 +120,7 @@ TEST(Box, TellsEmptyFromOnePoint) {
   box.ExtendTo({1, 2, 3});
   box.ExtendTo({2, 1, 3});
   EXPECT_EQ(dumpOf(box.low()) + ", " + dumpOf(box.high()), "1 1 3, 2 2 3");
+  EXPECT_EQ(box.DistanceTo({-2, 1.5, 7}), 5.0);
   box.Reset();
   EXPECT_TRUE(box.IsEmpty());
 }

@@ -22,8 +22,9 @@ template <class Curve>
 auto densePoints(const Curve& curve) {
   constexpr int kCount = 2000;
   std::vector<decltype(curve.eval(0.0, nullptr))> points;
-  for (int i = 0; i <= kCount; ++i)
+  for (int i = 0; i <= kCount; ++i) {
     points.push_back(curve.eval(curve.principalRange().locate(1.0 * i / kCount), nullptr));
+  }
   return points;
 }
 

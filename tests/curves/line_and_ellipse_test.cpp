@@ -61,7 +61,8 @@ TEST(Line, IsFittedThroughPointsInLine) {
 
 TEST(LineAndEllipse, HaveNoBSplineOverAnEmptyOrInfiniteDomain) {
   const KLOVBaseCurve3DHandle curves[] = {new KLOVLine3D({}, {1, 0, 0}), new KLOVEllipse3D(tiltedEllipse())};
-  const Gk_Domain domains[] = {{}, {1, 1}, {1, 1 + 1e-12}, {2, 1}, {0, kInfinity}, {-kInfinity, 0}, {0, kNaN}};
+  const Gk_Domain domains[] = {{},        {1, 1},         {1, 1 + 1e-12}, {2, 1}, {0, kInfinity}, {-kInfinity, 0},
+                               {0, kNaN}, {-1e308, 1e308}};
   for (const KLOVBaseCurve3DHandle& curve : curves) {
     for (const Gk_Domain& domain : domains) {
       SCOPED_TRACE(domain);
@@ -122,7 +123,9 @@ TEST(EllipseUtil, FitsCirclesThroughTheirPoints) {
 
   KLOVPolygon3D dented = pointsUpTo(5, 9);
   dented[1] += (dented[1] - circle.definition().center()) * 1e-5;
-  for (const KLOVPolygon3D& points : {dented, pointsUpTo(1, 1), pointsUpTo(2 * kPi, 2)}) {
+  KLOVPolygon3D onSphere = pointsUpTo(5, 9);
+  onSphere[1] = circle.definition().center() + circle.definition().normal() * 3.0;
+  for (const KLOVPolygon3D& points : {dented, onSphere, pointsUpTo(1, 1), pointsUpTo(2 * kPi, 2)}) {
     EXPECT_FALSE(KLOVEllipseUtil::fitCircle(points, nullptr, 1e-6).IsValid());
   }
 

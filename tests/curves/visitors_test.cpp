@@ -45,6 +45,21 @@ TEST(CurveVisitors, SeeTheDefinitionAndTheMapOfASharedCurve) {
   }
 }
 
+TEST(CurveVisitors, GatherTheMapsOfNestedCurvesInTheOrderOfEvaluation) {
+  const KLOVBaseCurve3DHandle line = new KLOVLine3D({}, {1, 0, 0});
+  const KLOVBaseCurve3DHandle inner = new KLOVPeriodicCurve3D(share(line, {2, 1}), {-99, 99});
+  const KLOVCurve3DHandle curve = share(inner, {-3, 5});
+  KLOVCurveTypeCallback3D visitor;
+  curve->traverse(&visitor);
+  EXPECT_EQ(visitor.getMap().apply(7), curve->eval(7, nullptr)[0]);
+
+  const KLOVBaseCurve2DHandle flatLine = new KLOVLine2D({}, {1, 0});
+  const KLOVCurve2DHandle flat = share(share(flatLine, {2, 1})->clone(), {-3, 5});
+  KLOVCurveTypeCallback2D flatVisitor;
+  flat->traverse(&flatVisitor);
+  EXPECT_EQ(flat->eval(flatVisitor.getMap().apply(7), nullptr)[0], 7);
+}
+
 TEST(CurveVisitors, InThePlaneFallBackOnTheBSplineForm) {
   /// Its B-spline reaches one further than it is asked to.
   class Stranger : public KLOVLine2D {
