@@ -177,6 +177,18 @@ void KLOVCurve3D::apply(const KLOVMorph3D& morph) {
   if (_base) _map = _base->GetParamMap();
 }
 
+void KLOVCurve3D::applyKeepingParameter(const KLOVMorph3D& morph) {
+  if (!_base) return;
+  if (auto* inner = dynamic_cast<KLOVCurve3D*>(_base.get())) return inner->applyKeepingParameter(morph);
+
+  // A line's own parameter is a length, which a scaling changes; its parameter map tells by how much.
+  const Gk_LinMap before = _base->GetParamMap();
+  _base->apply(morph);
+  const Gk_LinMap after = _base->GetParamMap();
+  if (after.scale() == before.scale() && after.shift() == before.shift()) return;
+  _map = {_map.scale() / before.scale() * after.scale(), after.apply(before.invert(_map.shift()))};
+}
+
 KLOVBSplineDef3D KLOVCurve3D::bspline(double tolerance, double* error) const {
   if (!checkBase()) return {};
   return toOwn(_base->bspline(tolerance, error));

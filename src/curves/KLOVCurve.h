@@ -114,6 +114,9 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
   /// Transforms the base curve and takes its `GetParamMap()` for the map, so a negation is lost.
   void apply(const KLOVMorph3D& morph) override;
 
+  /// Transforms the base curve so that the point at every parameter becomes the image of what it was.
+  void applyKeepingParameter(const KLOVMorph3D& morph);
+
   KLOVBSplineDef3D bspline(double tolerance, double* error) const override;
 
   /// Goes to the base curve unmapped.

@@ -2,8 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "surfaces/gk_surfnewton.h"
+
+namespace {
+
+/// Marks the surface whose default conversion is running on this thread, so that the two defaults, which call each
+/// other, notice when a surface provides neither.
+class DefaultConversion {
+ public:
+  explicit DefaultConversion(const Gk_BaseSurface3* surface) : _outer(std::exchange(_current, surface)) {}
+  DefaultConversion(const DefaultConversion&) = delete;
+  DefaultConversion& operator=(const DefaultConversion&) = delete;
+  ~DefaultConversion() { _current = _outer; }
+
+  static bool isRunningFor(const Gk_BaseSurface3* surface) { return _current == surface; }
+
+ private:
+  static inline thread_local const Gk_BaseSurface3* _current = nullptr;
+  const Gk_BaseSurface3* _outer;
+};
+
+}  // namespace
 
 Gk_BaseSurface3::~Gk_BaseSurface3() = default;
 
@@ -14,6 +35,7 @@ bool Gk_BaseSurface3::isDefined() const { return true; }
 bool Gk_BaseSurface3::isAnalytic() const { return false; }
 
 KLOVPoint2D Gk_BaseSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
+  if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite(), frame)) return {};
   Gk_Flat3 atGuess(klov::detail::kNewtonFrameSize);
   if (eval(guess, &atGuess).IsWithinTolerance(p, Gk_Def::FuzzReal)) {
     if (frame) *frame = atGuess;
@@ -23,6 +45,7 @@ KLOVPoint2D Gk_BaseSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame,
 }
 
 KLOVBSplineNetDef3D Gk_BaseSurface3::bspline(const Gk_Span& span) const {
+  const DefaultConversion running(this);
   const Gk_SurfApproxInfo info;
   Gk_SurfApproxInfoHandle record;
   return bspline(span, &info, &record);
@@ -35,7 +58,7 @@ KLOVBSplineNetDef3D Gk_BaseSurface3::bspline(const Gk_ApproxInfo*, Gk_SurfApprox
 
 KLOVBSplineNetDef3D Gk_BaseSurface3::bspline(const Gk_Span& span, const Gk_ApproxInfo*,
                                              Gk_SurfApproxInfoHandle*) const {
-  return bspline(span);
+  return klov::detail::check(!DefaultConversion::isRunningFor(this)) ? bspline(span) : KLOVBSplineNetDef3D();
 }
 
 KLOVResult Gk_BaseSurface3::GetBoundingBox(const Gk_Span&, KLOVBox3D& box) const {
@@ -77,6 +100,11 @@ Gk_Domain withLength(const Gk_Domain& domain) {
   return {domain.low() - margin, domain.high() + margin};
 }
 
+/// Further turns would add nothing to a box, only to the net behind it.
+Gk_Domain withinOnePeriod(const Gk_Domain& domain, const ParameterLimit& limit) {
+  return limit.periodic && domain.length() > limit.range.length() ? limit.range : domain;
+}
+
 KLOVResult failToBox(KLOVBox3D& box) {
   box.Reset();
   return KLOVResult::Failure;
@@ -100,7 +128,10 @@ KLOVResult boxOfControlPoints(const KLOVBSplineNetDef3D& net, KLOVBox3D& box) {
 
 KLOVResult boxOfExactNet(const Gk_BaseSurface3& surface, const Gk_Span& span, KLOVBox3D& box) {
   const Gk_Span covered(withLength(span.uDomain()), withLength(span.vDomain()));
-  return covered.isProper() ? boxOfControlPoints(surface.bspline(covered), box) : failToBox(box);
+  if (!covered.isProper()) return failToBox(box);
+  const ParameterLimits limits = principalLimits(surface, covered.low());
+  const Gk_Span needed(withinOnePeriod(covered.uDomain(), limits[0]), withinOnePeriod(covered.vDomain(), limits[1]));
+  return boxOfControlPoints(surface.bspline(needed), box);
 }
 
 }  // namespace klov::detail

@@ -42,7 +42,8 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
   /// nothing from an earlier use.
   virtual KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const = 0;
 
-  /// The parameters of the point nearest to `p`, where the frame is filled. It may come back with size 3.
+  /// The parameters of the point nearest to `p`, where the frame is filled. It may come back with size 3. A point that
+  /// is not finite is a failed check.
   virtual KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const = 0;
 
   /// Descends from `guess` to a locally nearest point, never to a farther one. A guess that hits `p` is returned as it
@@ -56,8 +57,8 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
   /// An independent net that covers `span`. It need not share the surface's parameters: around a circle it does not.
   /// A span that is needed and is empty, reversed or not finite is a failed check and gives an empty net.
   ///
-  /// The first and the third form call each other by default, so a surface provides at least one. `info` and `record`
-  /// may be null. The second form is a failed check unless a surface provides it, which none of this library does.
+  /// A surface provides the first or the third form and gets the other by default; without either, both are a failed
+  /// check. So is the second form, which no surface of this library provides. `info` and `record` may be null.
   virtual KLOVBSplineNetDef3D bspline(const Gk_Span& span) const;
   virtual KLOVBSplineNetDef3D bspline(const Gk_ApproxInfo* info, Gk_SurfApproxInfoHandle* record) const;
   virtual KLOVBSplineNetDef3D bspline(const Gk_Span& span, const Gk_ApproxInfo* info,
@@ -100,6 +101,13 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
 };
 
 namespace klov::detail {
+
+/// A check for a query that fills a frame: if it fails, the frame is cleared as well.
+inline bool checkOrClear(bool condition, Gk_Flat3* frame, const char* source = __builtin_FILE(),
+                         int line = __builtin_LINE()) {
+  if (!condition && frame) frame->reset();
+  return check(condition, source, line);
+}
 
 /// Makes `box` that of the control points of `net`; failure, and an empty box, if it has none or one is not finite.
 KLOV_GEOMETRY_API KLOVResult boxOfControlPoints(const KLOVBSplineNetDef3D& net, KLOVBox3D& box);

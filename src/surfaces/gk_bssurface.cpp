@@ -12,6 +12,7 @@
 #include "surfaces/gk_surfnewton.h"
 
 using klov::detail::check;
+using klov::detail::checkOrClear;
 
 namespace {
 
@@ -105,10 +106,7 @@ KLOVPoint3D Gk_BSSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
 }
 
 KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
-  if (!check(isWellFormed() && p.IsFinite())) {
-    if (frame) frame->reset();
-    return {};
-  }
+  if (!checkOrClear(isWellFormed() && p.IsFinite(), frame)) return {};
   Gk_Flat3 best(klov::detail::kNewtonFrameSize);
   KLOVPoint2D uv = invertNewtonBounded(p, &best, Gk_CntlPrxmty<>(*this, p).startParameter());
 

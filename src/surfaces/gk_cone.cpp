@@ -88,6 +88,7 @@ KLOVPoint3D Gk_Cone3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
 }
 
 KLOVPoint2D Gk_Cone3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
+  if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
   const auto footAt = [&](double v) { return footOnGenerator(*this, p, v); };
   const KLOVPoint2D xy = klov::detail::coordinatesAlong(base().majorAxis(), base().minorAxis(), p - base().center());
   const double angle = Gk_Func::atan2(xy[1], xy[0]);

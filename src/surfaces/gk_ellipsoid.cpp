@@ -91,6 +91,7 @@ KLOVPoint3D Gk_Ellipsoid3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
 }
 
 KLOVPoint2D Gk_Ellipsoid3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
+  if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
   const bool isSphere = spanCircle(X(), Y()) && spanCircle(Y(), Z()) && spanCircle(Z(), X());
   const KLOVPoint2D guess = anglesTowards(*this, p);
   const KLOVPoint2D uv = isSphere ? guess : searchFrom(*this, p, guess);

@@ -98,7 +98,9 @@ IsoCurve isoCurve(const Gk_SweptSurface3& swept, bool isU, double value) {
 
 IsoCurve isoCurve(const KLOVBSplineNetDef3D& net, bool isU, double value) {
   if (!check(net.isWellFormed())) return {};
-  const SpanBasis basis(isU ? net.uKnots() : net.vKnots(), value);
+  const Gk_Partition& across = isU ? net.uKnots() : net.vKnots();
+  const bool repeats = isU ? net.isUPeriodic() : net.isVPeriodic();
+  const SpanBasis basis(across, repeats ? across.domain().principalParam(value) : value);
   KLOVPolygonWeight3D points;
   for (int k = 0; k < (isU ? net.vSize() : net.uSize()); ++k) {
     KLOVWeightPoint3D sum(0.0);

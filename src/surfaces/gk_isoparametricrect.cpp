@@ -47,8 +47,8 @@ Gk_IsoParametricRect::Gk_IsoParametricRect(const Gk_BoundedSurface3Handle& surfa
   const KLOVDynamicArray<Gk_SurfacePole> poles = surface->getPoles();
   for (int corner = 0; corner < kEdgeCount; ++corner) {
     const Edge edge(span, corner);
-    if (std::any_of(poles.begin(), poles.end(), [&](const Gk_SurfacePole& pole) { return edge.liesOn(pole); }))
-      continue;
+    const auto holdsEdge = [&](const Gk_SurfacePole& pole) { return edge.liesOn(pole); };
+    if (std::any_of(poles.begin(), poles.end(), holdsEdge)) continue;
     const KLOVCurve3DHandle curve = curveAlong(*surface, edge);
     if (!curve.IsValid()) continue;
     Gk_Arc3 arc(curve, edge.range);

@@ -119,6 +119,7 @@ KLOVPoint3D Gk_StreoGraphicSphere::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) 
 }
 
 KLOVPoint2D Gk_StreoGraphicSphere::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
+  if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
   // The projection from the pole finds the nearest point only of a point that is on the sphere.
   const KLOVPoint2D uv = Gk_NurbsUnitSphere().invert(_inverse.mapPoint(p).Normalize());
   if (frame) eval(uv, frame);

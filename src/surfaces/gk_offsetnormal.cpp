@@ -7,7 +7,6 @@
 #include "surfaces/gk_offsetsurface.h"
 #include "surfaces/gk_spunsurface.h"
 #include "surfaces/gk_surfcallback.h"
-#include "surfaces/gk_sweptsurface.h"
 #include "surfaces/gk_torus.h"
 
 namespace klov::detail {
@@ -19,34 +18,17 @@ constexpr double kLeastTangentArea = 1e-9;
 
 KLOVPoint3D cross(const KLOVPoint3D& a, const KLOVPoint3D& b) { return KLOVPoint3D::VectorProduct(a, b); }
 
-/// Visits the innermost definition, which gives all offsets above it their normal. It builds on the type visitor for
-/// a harmless handler of every kind.
+/// Visits the innermost definition, which gives all offsets above it their normal.
 class InnermostVisitor : public Gk_SurfaceType3Callback {
  public:
   using Gk_SurfaceType3Callback::doCallback;
   void doCallback(const Gk_OffsetSurface3Def& def, bool) override {
-    if (def.ReferenceSurface().IsValid()) def.ReferenceSurface()->traverse(this);
+    if (def.ReferenceSurface().IsValid()) visit(*def.ReferenceSurface());
   }
 
   void visit(const Gk_BaseSurface3& surface) {
     if (surface.GetGkSurfaceType3() != Gk_SurfaceType3::NoType) surface.traverse(this);
   }
-};
-
-/// What decides how a transform acts on the normal.
-struct Orientation : InnermostVisitor {
-  using InnermostVisitor::doCallback;
-  void doCallback(const Gk_Cone3Def&, bool) override { mirrorReversesV = true; }
-  void doCallback(const Gk_Torus3Def&, bool) override { mirrorReversesV = true; }
-  void doCallback(const Gk_SpunSurface3Def& def, bool) override {
-    mirrorReversesV = true;
-    readProfile(def.RevolvedCurve());
-  }
-  void doCallback(const Gk_SweptSurface3Def& def, bool) override { readProfile(def.SweptCurve()); }
-  void readProfile(const KLOVCurve3D* profile) { profileIsReversed = profile && profile->isNegate(); }
-
-  bool mirrorReversesV = false;    ///< To keep turning right-handedly about an axis, which undoes the mirror's flip.
-  bool profileIsReversed = false;  ///< A shared curve loses its reversal when it is transformed.
 };
 
 /// Finds parameters in the thick of the innermost definition, as seen from a given point.
@@ -125,13 +107,12 @@ KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, co
   return frame.normal().Normalize();
 }
 
-bool applyFlipsNormal(Gk_BaseSurface3& surface, const KLOVMorph3D& morph) {
-  Orientation before;
-  Orientation after;
-  before.visit(surface);
-  surface.apply(morph);
-  after.visit(surface);
-  return (morph.isMirror() && !before.mirrorReversesV) != (before.profileIsReversed != after.profileIsReversed);
+bool mirrorFlipsNormal(const Gk_BaseSurface3& surface) {
+  InnermostVisitor visitor;
+  visitor.visit(surface);
+  // These reverse v to keep turning right-handedly about their axis, which undoes the mirror's flip.
+  const Gk_SurfaceType3::Enum kind = visitor.type.getType();
+  return kind != Gk_SurfaceType3::Cone && kind != Gk_SurfaceType3::Torus && kind != Gk_SurfaceType3::Spun;
 }
 
 Gk_Flat3 offsetDerivatives(const Gk_BaseSurface3& surface, double distance, const KLOVPoint2D& uv) {

@@ -16,8 +16,8 @@ KLOVPoint2D stepInside(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv);
 /// The unit normal at `uv`, whose frame is given; at a pole, that from just inside. Zero if there is none there either.
 KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, const Gk_Flat3& frame);
 
-/// Transforms `surface`, and says whether its normal is then opposite to the image of its old one.
-bool applyFlipsNormal(Gk_BaseSurface3& surface, const KLOVMorph3D& morph);
+/// Whether the normal of the mirrored surface is opposite to the image of its old one.
+bool mirrorFlipsNormal(const Gk_BaseSurface3& surface);
 
 /// The point, both tangents and the twist of the surface `distance` along the normal, as a frame of size 2.
 Gk_Flat3 offsetDerivatives(const Gk_BaseSurface3& surface, double distance, const KLOVPoint2D& uv);

@@ -28,7 +28,9 @@ const Gk_BaseSurface3Handle& Gk_OffsetSurface3Def::baseSurface() const {
 
 void Gk_OffsetSurface3Def::apply(const KLOVMorph3D& morph) {
   if (!check(_reference.IsValid())) return;
-  _offset *= klov::detail::applyFlipsNormal(*_reference, morph) ? -morph.scaleFactor() : morph.scaleFactor();
+  _reference->apply(morph);
+  _offset *= morph.scaleFactor();
+  if (morph.isMirror() && klov::detail::mirrorFlipsNormal(*_reference)) _offset = -_offset;
 }
 
 KLOVResult Gk_OffsetSurface3Def::GetBoundingBox(const Gk_Span&, KLOVBox3D& box) const { return box.Reset(); }

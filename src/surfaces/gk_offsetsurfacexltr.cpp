@@ -40,17 +40,19 @@ Samples evenSamples(const Gk_Domain& range, int steps) {
   return samples;
 }
 
-/// The ends of `range` and the breakpoints between them, with the middles. A period's breakpoints count on either side
-/// of it too, as the range may straddle the seam.
+/// The ends of `range` and the breakpoints between them, with the middles. Periodic breakpoints count in the period
+/// about the range's middle and on either side of it, as the range may straddle the seam.
 Samples samplesWithin(const Gk_Domain& range, const Gk_Partition& knots, bool periodic) {
   // A breakpoint this close to an end would only make a sliver.
   const Gk_Domain inside(range.low(), range.high(), std::max(1e-6 * range.length(), 4.0 * Gk_Def::FuzzKnot));
   const int turns = periodic ? 1 : 0;
+  const double middle = range.locate(0.5);
+  const double shift = periodic ? middle - knots.domain().principalParam(middle) : 0.0;
   Gk_Partition breaks(1);
   breaks.insert(range.low(), 1);
   for (int turn = -turns; turn <= turns; ++turn) {
     for (int i = std::max(knots.begin(), 0); i <= std::min(knots.end(), knots.n_brk() - 1); ++i) {
-      const double t = knots.brk(i) + turn * knots.domain().length();
+      const double t = knots.brk(i) + shift + turn * knots.domain().length();
       if (inside.isInside(t)) breaks.insert(t, 1);
     }
   }
@@ -159,7 +161,8 @@ void Gk_OffsetSurfaceXltr::doCallback(const Gk_Ellipsoid3Def& def, bool forward)
         kNoSphere);
   if (!check(radius > 0.0)) return;
   const double handedness = signOf(KLOVPoint3D::VectorProduct(def.X(), def.Y()) * def.Z());
-  const double scale = (radius + handedness * distanceFromDefinition(forward)) / radius;
+  const double side = signOf(std::cos(getSpanAtThisLevel().vDomain().locate(0.5)));
+  const double scale = (radius + handedness * side * distanceFromDefinition(forward)) / radius;
   setResult(new Gk_Ellipsoid3(def.cen(), def.X() * scale, def.Y() * scale, def.Z() * scale), forward);
 }
 

@@ -23,7 +23,7 @@ class KLOV_GEOMETRY_API Gk_OffsetSurfaceXltr : public Gk_SurfaceXltr {
   void doCallback(const Gk_SweptSurface3Def& def, bool forward) override;
   void doCallback(const Gk_SpunSurface3Def& def, bool forward) override;
 
-  /// Exact. The normal turns round at a pole, so the span decides which part of a torus or nappe of a cone is meant.
+  /// Exact. The normal turns round at a pole, so the span decides on which side of it the offset is meant.
   /// An elliptic cone, or an ellipsoid that is no sphere, is a failed check and gives only a similar surface.
   void doCallback(const Gk_Torus3Def& def, bool forward) override;
   void doCallback(const Gk_Cone3Def& def, bool forward) override;

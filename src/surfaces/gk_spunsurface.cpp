@@ -8,6 +8,7 @@
 
 using klov::detail::Angle;
 using klov::detail::check;
+using klov::detail::checkOrClear;
 
 namespace {
 
@@ -69,7 +70,7 @@ KLOVBaseCurve3DHandle Gk_SpunSurface3Def::spinCurve() const {
 
 void Gk_SpunSurface3Def::apply(const KLOVMorph3D& morph) {
   if (!check(_profile.IsValid())) return;
-  _profile->apply(morph);
+  _profile->applyKeepingParameter(morph);
   _axis = {morph.mapPoint(_axis.rootPoint()), morph.mapVector(_axis.direction()).Normalize()};
   _xDirection.Transform(morph, true);
 }
@@ -92,10 +93,7 @@ Gk_BaseSurface3Handle Gk_SpunSurface3::clone() const {
 }
 
 KLOVPoint3D Gk_SpunSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
-  if (!check(profile() != nullptr)) {
-    if (frame) frame->reset();
-    return {};
-  }
+  if (!checkOrClear(profile() != nullptr, frame)) return {};
   const klov::detail::ProfileDerivatives curve(*profile(), uv[0], frame ? frame->size() : 1);
   const Angle v(uv[1]);
   const auto derivative = [&](int i, int j) {
@@ -108,10 +106,7 @@ KLOVPoint3D Gk_SpunSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const 
 }
 
 KLOVPoint2D Gk_SpunSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
-  if (!check(profile() != nullptr)) {
-    if (frame) frame->reset();
-    return {};
-  }
+  if (!checkOrClear(profile() != nullptr && p.IsFinite(), frame)) return {};
   const KLOVCurve3D& curve = *profile();
   const Gk_Domain domain = getSpinCurveDomain();
   const Gk_Domain range = curve.principalRange();

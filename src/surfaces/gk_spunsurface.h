@@ -40,7 +40,7 @@ class KLOV_GEOMETRY_API Gk_SpunSurface3Def {
   /// Kept for translators; angles are measured from the profile, not from this direction.
   const KLOVPoint3D& GetXAxisDirection() const { return _xDirection; }
 
-  /// Transforms the profile for all its holders; see `KLOVCurve3D::apply`. A mirror reverses v.
+  /// Transforms the profile for all its holders, and keeps u. A mirror reverses v.
   void apply(const KLOVMorph3D& morph);
 
   void dump(KLOVStreamFormatter& out) const;

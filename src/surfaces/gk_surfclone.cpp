@@ -14,5 +14,6 @@ Gk_BaseSurface3Handle Gk_BaseSurface3::clone() const {
   const Gk_Surface3Handle face = translator.getSurface();
   if (!face.IsValid()) return {};
   const bool passedFace = !face->GetFaceSense() || face->getMap() != Gk_BiLinMap();
-  return passedFace ? Gk_BaseSurface3Handle(face) : face->getBase();
+  // The translator's face is registered, so a face made over the copy would be that one again, without its own map.
+  return passedFace ? face->clone() : face->getBase();
 }

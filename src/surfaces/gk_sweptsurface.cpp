@@ -5,6 +5,7 @@
 #include "surfaces/gk_surfcallback.h"
 
 using klov::detail::check;
+using klov::detail::checkOrClear;
 
 namespace {
 
@@ -22,7 +23,7 @@ const KLOVBaseCurve3DHandle& Gk_SweptSurface3Def::sweepCurve() const {
 
 void Gk_SweptSurface3Def::apply(const KLOVMorph3D& morph) {
   if (!check(_curve.IsValid())) return;
-  _curve->apply(morph);
+  _curve->applyKeepingParameter(morph);
   _direction.Transform(morph, true);
 }
 
@@ -43,10 +44,7 @@ Gk_BaseSurface3Handle Gk_SweptSurface3::clone() const {
 }
 
 KLOVPoint3D Gk_SweptSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
-  if (!check(SweptCurve().IsValid())) {
-    if (frame) frame->reset();
-    return {};
-  }
+  if (!checkOrClear(SweptCurve().IsValid(), frame)) return {};
   const klov::detail::ProfileDerivatives curve(*SweptCurve(), uv[0], frame ? frame->size() : 1);
   const KLOVPoint3D point = curve[0] + direction() * uv[1];
   if (frame) {
@@ -59,10 +57,7 @@ KLOVPoint3D Gk_SweptSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const
 }
 
 KLOVPoint2D Gk_SweptSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
-  if (!check(SweptCurve().IsValid())) {
-    if (frame) frame->reset();
-    return {};
-  }
+  if (!checkOrClear(SweptCurve().IsValid() && p.IsFinite(), frame)) return {};
   const KLOVCurve3D& curve = *SweptCurve();
   const double squaredLength = direction().SquaredLength();
   const auto startAt = [&](double u) {

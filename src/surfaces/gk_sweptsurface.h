@@ -37,7 +37,7 @@ class KLOV_GEOMETRY_API Gk_SweptSurface3Def {
   /// Does nothing: the handle already keeps the curve alive.
   void takeCharge() {}
 
-  /// Transforms the curve for all its holders; see `KLOVCurve3D::apply`.
+  /// Transforms the curve for all its holders, and keeps both parameters.
   void apply(const KLOVMorph3D& morph);
 
   void dump(KLOVStreamFormatter& out) const;

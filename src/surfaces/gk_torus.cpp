@@ -59,6 +59,7 @@ KLOVPoint3D Gk_Torus3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
 }
 
 KLOVPoint2D Gk_Torus3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
+  if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
   const double nearestAngle = KLOVEllipse3D(base()).invert(p, nullptr);
   KLOVPoint2D best;
   double leastDistance = std::numeric_limits<double>::infinity();

@@ -8,40 +8,28 @@
 #include "bspline/interpolation/gk_nurbsconic.h"
 #include "support/matchers.h"
 #include "support/samples.h"
-#include "surfaces/gk_basesurf.h"
+#include "support/surfaces.h"
 
 namespace klov::test {
 
 inline constexpr double kPi = Gk_Def::KLOVPI;
 
-/// (steps + 1)² evenly spaced parameters, edges and corners included.
-inline std::vector<KLOVPoint2D> gridOver(const Gk_Span& span, int steps) {
-  std::vector<KLOVPoint2D> grid;
-  for (int i = 0; i <= steps; ++i) {
-    for (int j = 0; j <= steps; ++j) {
-      grid.emplace_back(span.uDomain().locate(1.0 * i / steps), span.vDomain().locate(1.0 * j / steps));
-    }
-  }
-  return grid;
-}
-
 /// Points of the surface over `span` invert to themselves, and points up to `size` away from it to no farther a point
 /// than a dense search of `span` finds.
 inline void expectInvertsToNearest(const Gk_BaseSurface3& surface, const Gk_Span& span, double size) {
-  const auto miss = [&](const KLOVPoint3D& p) { return surface.eval(surface.invert(p)).DistanceTo(p); };
   std::vector<KLOVPoint3D> dense;
-  for (const KLOVPoint2D& uv : gridOver(span, 50)) dense.push_back(surface.eval(uv));
+  for (const KLOVPoint2D& uv : gridOver(span, 51)) dense.push_back(surface.eval(uv));
 
   Random random;
-  std::vector<KLOVPoint2D> parameters = gridOver(span, 4);
+  std::vector<KLOVPoint2D> parameters = gridOver(span, 5);
   for (int i = 0; i < 40; ++i) parameters.emplace_back(random.in(span.uDomain()), random.in(span.vDomain()));
   for (const KLOVPoint2D& uv : parameters) {
-    ASSERT_LE(miss(surface.eval(uv)), 1e-10 * size) << "at " << uv;
+    ASSERT_LE(distanceTo(surface, surface.eval(uv)), 1e-10 * size) << "at " << uv;
 
     const KLOVPoint3D p = surface.eval(uv) + random.point(size);
     double nearest = kInfinity;
     for (const KLOVPoint3D& q : dense) nearest = std::min(nearest, q.DistanceTo(p));
-    ASSERT_LE(miss(p), nearest + 1e-10 * size) << "for " << p;
+    ASSERT_LE(distanceTo(surface, p), nearest + 1e-10 * size) << "for " << p;
   }
 }
 
@@ -55,7 +43,7 @@ inline void expectNetOf(const KLOVBSplineNetDef3D& net, const Gk_BaseSurface3& s
     return along == Along::Arcs ? Gk_NurbsConic(kPi / 2).mapAngle(t, domain) : t;
   };
   ASSERT_TRUE(net.isWellFormed());
-  for (const KLOVPoint2D& uv : gridOver(span, 13)) {
+  for (const KLOVPoint2D& uv : gridOver(span, 14)) {
     const KLOVPoint2D st(onNet(u, uv[0], span.uDomain()), onNet(v, uv[1], span.vDomain()));
     ASSERT_TRUE(net.span().uDomain().isContained(st[0]) && net.span().vDomain().isContained(st[1])) << "at " << uv;
     ASSERT_THAT(net.eval(st).GetCoords(), IsNear(surface.eval(uv), 1e-12)) << "at " << uv;

@@ -99,6 +99,15 @@ TEST(BSplineSurface, RepeatsAndStaysClosedWhenPulledThroughAPointAtItsSeam) {
   EXPECT_TRUE(dumpOf(net) == before);
 }
 
+TEST(BSplineSurface, MovesNeitherItsDefinitionNorACopy) {
+  const Gk_BSSurface3Def def = makeNet({3, 2, Ends::Clamped}, {2, 3, Ends::Clamped}, true);
+  const std::string before = dumpOf(def);
+  Gk_BSSurface3 surface(def);
+  const Gk_BSSurface3 copy(surface);
+  surface.apply(KLOVMorph3D(2.0));
+  EXPECT_TRUE(dumpOf(def) == before && dumpOf(copy) == before);
+}
+
 TEST(BSplineSurface, RecordsItsWholeSpanAndWhetherItIsRational) {
   for (const bool rational : {true, false}) {
     const Gk_BSSurface3 surface(makeNet({3, 2, Ends::Clamped}, {2, 3, Ends::Clamped}, rational));

@@ -17,7 +17,7 @@ TEST(ConicNets, HoldTheWholeCircleAtEachGivenParameter) {
   EXPECT_EQ(std::pair(uConic.uSize(), uConic.vSize()), std::pair(13, 7));
   EXPECT_EQ(std::pair(vConic.uSize(), vConic.vSize()), std::pair(7, 9));
   for (const double t : parameters) {
-    for (const KLOVPoint2D& angles : gridOver(span, 5)) {
+    for (const KLOVPoint2D& angles : gridOver(span, 6)) {
       const double s = kConic.mapAngle(angles[0], span.uDomain());
       EXPECT_THAT(uConic.eval({s, t}).GetCoords(), IsNear(kTorus.eval({angles[0], t}), 1e-13));
       const double r = kConic.mapAngle(angles[1], span.vDomain());

@@ -74,6 +74,12 @@ TEST(BoundedSurface, HasAPrincipalRangeOnlyWhereItKeepsTheWholeOfItsBases) {
   EXPECT_THAT(whole.clone()->eval({5, 1}), IsNear(cylinder()->eval({5, 1}), 0.0));
 }
 
+TEST(BoundedSurface, LetsAFaceAboveItAndOneBelowItKeepTheirMapsInACopy) {
+  const Gk_Surface3Handle below = Gk_Surface3::Create(cylinder(), false, crossingMap());
+  const Gk_Surface3Handle above = Gk_Surface3::Create(new Gk_BoundedSurface3(below, {}), true, reversingMap());
+  EXPECT_THAT(above->Copy()->eval({1, 2}), IsNear(above->eval({1, 2}), 1e-15));
+}
+
 TEST(BoundedSurface, WithoutABaseReportsAndAnswersNeutrally) {
   const ReportLog log;
   Gk_BoundedSurface3 bounded({}, {{0, 1}, Gk_Domain(0, 1)});
@@ -93,6 +99,18 @@ TEST(SurfaceDefaults, ReportWhatIsNotProvided) {
   ASSERT_EQ(log.entries().size(), 2U);
   EXPECT_EQ(log.entries()[0].source, "gk_basesurf");
   EXPECT_EQ(log.entries()[1].message, "GetBoundingBox not implemented");
+}
+
+TEST(SurfaceDefaults, DoNotConvertASurfaceThatProvidesNoForm) {
+  struct Formless : Gk_Cone3 {
+    using Gk_Cone3::bspline;
+    KLOVBSplineNetDef3D bspline(const Gk_Span& span, const Gk_ApproxInfo* info,
+                                Gk_SurfApproxInfoHandle* record) const override {
+      return Gk_BaseSurface3::bspline(span, info, record);
+    }
+  };
+  EXPECT_REPORTS(EXPECT_EQ(Formless().bspline(Gk_Span()).uSize(), 0));
+  EXPECT_REPORTS(EXPECT_EQ(Formless().bspline({}, nullptr, nullptr).uSize(), 0));
 }
 
 TEST(ConicNets, AreExactInEitherDirection) {

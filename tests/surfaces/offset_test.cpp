@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "curves/KLOVBSCurve.h"
 #include "curves/KLOVEllipse.h"
 #include "curves/KLOVLine.h"
 #include "support/matchers.h"
@@ -12,6 +13,7 @@
 #include "surfaces/gk_nurbssphere.h"
 #include "surfaces/gk_offsetsurfacexltr.h"
 #include "surfaces/gk_spunsurface.h"
+#include "surfaces/gk_sweptsurface.h"
 #include "surfaces/gk_torus.h"
 
 namespace {
@@ -36,7 +38,7 @@ double flatteningError(const Gk_OffsetSurface3& offset, const Gk_Span& span) {
   double worst = 0.0;
   for (const KLOVPoint2D& uv : gridOver(span, 14)) {
     const double error = flat->eval(uv).DistanceTo(offset.eval(uv));
-    if (!(error <= worst)) worst = error;
+    if (error > worst || std::isnan(error)) worst = error;
   }
   return worst;
 }
@@ -75,6 +77,7 @@ TEST(Offset, FlattensExactlyWhereARadiusPassesThroughZero) {
       {"far nappe", cone(1), 0.5, spanOf(-9, -4, 0, 6)},
       {"cylinder that goes through its axis", cylinder(1), -3, spanOf(0, 1, 0, 6)},
       {"sphere that goes through its centre", ellipsoid(1, 1), -3, spanOf(0, 6, -1, 1)},
+      {"sphere beyond its pole", ellipsoid(1, 1), 0.5, spanOf(0, 6, 2, 4)},
       {"huge sphere, round but for rounding", ellipsoid(1e6, 1e6 + 1e-9), 1, spanOf(0, 6, -1, 1)},
       {"outer part of a torus", new Gk_Torus3(Gk_Torus3Def(circle(2), 3, true)), 0.5, spanOf(0, 6, -2, 2)},
       {"inner part of an outer torus", new Gk_Torus3(Gk_Torus3Def(circle(2), 3, true)), 0.5, spanOf(0, 6, 2.5, 3.5)},
@@ -122,6 +125,16 @@ TEST(Offset, SamplesItsOwnTangentsOverTheAskedSpan) {
     const KLOVPoint3D p = net.eval(uv).GetCoords();
     EXPECT_NEAR(std::hypot(p[0], p[1]), 5.0, 4e-4);
   }
+}
+
+TEST(Offset, SamplesAPeriodicProfileAsCloselyInEveryPeriod) {
+  const KLOVBSplineDef3D profile = makeCurve({3, 6, Ends::Periodic}, false);
+  const Gk_OffsetSurface3 offset(new Gk_SweptSurface3(KLOVBaseCurve3DHandle(new KLOVBSCurve3D(profile)), {0, 0, 1}),
+                                 0.1);
+  const auto rowsFrom = [&](double start) {
+    return offset.bspline({{profile.domain().locate(start), profile.domain().locate(start + 1)}, {0, 1}}).uSize();
+  };
+  EXPECT_EQ(rowsFrom(5.3), rowsFrom(0.3));
 }
 
 TEST(Offset, SamplesItsOwnTwists) {

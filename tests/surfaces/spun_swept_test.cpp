@@ -130,6 +130,23 @@ TEST(SpunAndSwept, FollowATransform) {
   EXPECT_THAT(line->eval(0, nullptr), IsNear(morph.mapPoint(kX), 1e-15));
 }
 
+TEST(SpunAndSwept, KeepTheParameterOfAMappedProfileThroughATransform) {
+  std::vector<Profile> cases = profiles();
+  Gk_LinMap inner(-2, 0.5);
+  cases.push_back({"mapped line", shared(new KLOVLine3D(kX, kOblique), {-3, 1}), {0, 1}});
+  cases.push_back({"nested", shared(KLOVCurve3D::CreateNotShared(new KLOVLine3D(kX, kZ), &inner), {3, 1}), {0, 1}});
+  for (const auto& [name, curve, domain] : cases) {
+    Gk_SweptSurface3 swept(curve, kOblique, domain);
+    Gk_SpunSurface3 spun(curve, kY, kZ, kX, domain);
+    for (Gk_BaseSurface3* surface : std::initializer_list<Gk_BaseSurface3*>{&swept, &spun}) {
+      const KLOVPoint2D uv(domain.locate(0.3), 2);
+      const Point before = surface->eval(uv);
+      surface->apply(similarity());
+      EXPECT_THAT(surface->eval(uv), IsNear(similarity().mapPoint(before), 1e-12)) << name;
+    }
+  }
+}
+
 TEST(SpunAndSwept, DumpTheirDefinitions) {
   const KLOVBaseCurve3DHandle line = new KLOVLine3D(kX, kZ);
   const Gk_SpunSurface3 spun(line, {}, kZ * 2, kX);
@@ -168,7 +185,7 @@ TEST(Spun, InvertsIntoThePartOfTheProfileThatIsMeant) {
                            {"opposite radius", diameter, {-2, 0}}};
   for (const auto& [name, curve, domain] : cases) {
     const Gk_SpunSurface3 spun(curve, {}, kZ, kX, domain);
-    for (const KLOVPoint2D& uv : gridOver({{domain.locate(0.1), domain.locate(0.9)}, {0.1, 6}}, 4)) {
+    for (const KLOVPoint2D& uv : gridOver({{domain.locate(0.1), domain.locate(0.9)}, {0.1, 6}}, 5)) {
       Gk_Flat3 frame(2);
       const Point point = spun.eval(uv, &frame);
       EXPECT_THAT(spun.invert(point), IsNear(uv, 1e-12)) << name;

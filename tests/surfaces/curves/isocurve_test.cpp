@@ -48,10 +48,14 @@ std::vector<SurfaceCase> surfacesWithIsoCurves() {
   const auto hardCases = []() -> std::vector<SurfaceCase> {
     Gk_LinMap backwards(-3.0, 0.4);
     const KLOVCurve3DHandle circle = KLOVCurve3D::Create(new KLOVEllipse3D(kX * 3, kX, kZ), &backwards);
+    const KLOVBSplineNetDef3D ring = makeNet({3, 6, Ends::Periodic}, {2, 3, Ends::Clamped}, true);
+    const Gk_Domain period = ring.span().uDomain();
+    const Gk_Span overSeam({period.locate(0.7), period.locate(1.4)}, ring.span().vDomain());
     return {{"tall ellipsoid", new Gk_Ellipsoid3(kY, kX, kY * 2, kZ * 3), spanOf(0.3, 5, -1, 1.2), 1},
             {"sheared ellipsoid", new Gk_Ellipsoid3(kY, kX * 2, {0.3, 1, 0.4}, {0.5, 0, 1}), spanOf(-2, 2, -1, 1), 1},
             {"whole torus", new Gk_Torus3(kY, kZ, kX * 2, 0.5, true), spanOf(0, KLOV2PI, -kPi, kPi), 1},
             {"spun backwards", new Gk_SpunSurface3(circle, kY, {0, 0.2, 1}, kX, {0, 1}), spanOf(0, 1, 5, 8), 1},
+            {"net over its seam", new Gk_BSSurface3(ring), overSeam, 10},
             {"closed net", new Gk_BSSurface3(closedButNotPeriodic()), closedButNotPeriodic().span(), 10}};
   };
   std::vector<SurfaceCase> cases = sampleSurfaces();

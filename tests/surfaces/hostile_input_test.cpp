@@ -1,0 +1,33 @@
+// What damaged files give the surfaces.
+
+#include <gtest/gtest.h>
+
+#include "support/matchers.h"
+#include "support/reports.h"
+#include "support/surfaces.h"
+#include "surfaces/gk_torus.h"
+
+namespace klov::test {
+namespace {
+
+TEST(HostileSurfaceInput, APointThatIsNotFiniteIsReportedAndGivesFiniteParameters) {
+  for (const SurfaceCase& c : bareSurfaces(1.0)) {
+    SCOPED_TRACE(c.name);
+    for (const KLOVPoint3D& p : {KLOVPoint3D(kNaN, 0, 0), KLOVPoint3D(0, 0, kInfinity)}) {
+      EXPECT_REPORTS(EXPECT_TRUE(c.surface->invert(p).IsFinite()));
+      EXPECT_REPORTS(EXPECT_TRUE(c.surface->invertNewton(p, nullptr, c.span.low()).IsFinite()));
+    }
+    EXPECT_REPORTS(EXPECT_TRUE(c.surface->invertNewton({}, nullptr, {kNaN, 0}).IsFinite()));
+  }
+}
+
+TEST(HostileSurfaceInput, ASpanOfCountlessTurnsHasTheBoxOfOne) {
+  KLOVBox3D box;
+  const Gk_Domain turns(-1e5, 1e9);
+  ASSERT_TRUE(Gk_Torus3({0, 0, 0}, {0, 0, 1}, {2, 0, 0}, 1, true).GetBoundingBox({turns, turns}, box).IsSuccess());
+  EXPECT_THAT(box.high(), IsNear(KLOVPoint3D(3, 3, 1), 1e-12));
+  EXPECT_THAT(box.low(), IsNear(KLOVPoint3D(-3, -3, -1), 1e-12));
+}
+
+}  // namespace
+}  // namespace klov::test
