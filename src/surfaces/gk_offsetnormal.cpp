@@ -95,7 +95,8 @@ KLOVPoint2D stepInside(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv) {
 }
 
 KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, const Gk_Flat3& frame) {
-  if (!hasNormal(frame)) {
+  // An offset has put that normal into the frame already; to search again would multiply the work at every level.
+  if (!hasNormal(frame) && surface.GetGkSurfaceType3() != Gk_SurfaceType3::Offset) {
     // A tangent that vanishes to a higher order needs a longer step; bounds may allow only the other side.
     const KLOVPoint2D step = stepInside(surface, uv);
     Gk_Flat3 inside(2);

@@ -5,6 +5,8 @@
 #include "support/matchers.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
+#include "surfaces/gk_offsetsurface.h"
+#include "surfaces/gk_plane.h"
 #include "surfaces/gk_torus.h"
 
 namespace klov::test {
@@ -27,6 +29,21 @@ TEST(HostileSurfaceInput, ASpanOfCountlessTurnsHasTheBoxOfOne) {
   ASSERT_TRUE(Gk_Torus3({0, 0, 0}, {0, 0, 1}, {2, 0, 0}, 1, true).GetBoundingBox({turns, turns}, box).IsSuccess());
   EXPECT_THAT(box.high(), IsNear(KLOVPoint3D(3, 3, 1), 1e-12));
   EXPECT_THAT(box.low(), IsNear(KLOVPoint3D(-3, -3, -1), 1e-12));
+}
+
+TEST(HostileSurfaceInput, NestedOffsetsLookOnlyOnceForAMissingNormal) {
+  struct CollapsedPlane : Gk_Plane3 {
+    KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const override {
+      ++evaluations;
+      return Gk_Plane3::eval(uv, frame);
+    }
+    mutable int evaluations = 0;
+  };
+  const KLOVHandle<CollapsedPlane> plane = new CollapsedPlane;
+  Gk_BaseSurface3Handle surface = plane;
+  for (int depth = 0; depth < 6; ++depth) surface = new Gk_OffsetSurface3(surface, 1);
+  surface->eval({});
+  EXPECT_LT(plane->evaluations, 10);
 }
 
 }  // namespace
