@@ -24,13 +24,17 @@ CurveJet<3> jetAt(const KLOVEllipseDef3D& def, double angle) {
   return {def.center() + radial, def.minorAxis() * cos - def.majorAxis() * sin, -radial};
 }
 
-/// The angle of `point` as seen with both axes scaled to length 1: the nearest point's, on a circle.
+/// The angle of `point` in the coordinates of the two axes, which may be skewed. That is the nearest point's on a
+/// circle, and on any ellipse that `point` lies on.
 double angleTowards(const KLOVEllipseDef3D& def, const KLOVPoint3D& point) {
-  const auto coordinate = [&](const KLOVPoint3D& axis) {
+  const auto coordinate = [](const KLOVPoint3D& vector, const KLOVPoint3D& axis) {
     const double squaredLength = axis.SquaredLength();
-    return squaredLength == 0.0 ? 0.0 : (point - def.center()) * axis / squaredLength;
+    return squaredLength == 0.0 ? 0.0 : vector * axis / squaredLength;
   };
-  return Gk_Func::atan2(coordinate(def.minorAxis()), coordinate(def.majorAxis()));
+  const KLOVPoint3D offset = point - def.center();
+  const double skew = coordinate(def.minorAxis(), def.majorAxis());
+  const double y = coordinate(offset, def.minorAxis() - def.majorAxis() * skew);
+  return Gk_Func::atan2(y, coordinate(offset, def.majorAxis()) - y * skew);
 }
 
 /// Axes of one length make a circle only if they are perpendicular.

@@ -73,6 +73,15 @@ TEST(Inversion, FindsTheNearestPointOfAnEllipse) {
   }
 }
 
+TEST(Inversion, TellsTheSidesOfAThinSkewedEllipseApart) {
+  for (const double skew : {0.003, 0.03, 0.1, 0.4, 2.0}) {
+    const KLOVEllipse3D ellipse({1, 2, 3}, {1, 0, 0}, {skew, 0.01, 0});
+    for (int i = -314; i <= 314; ++i) {
+      ASSERT_NEAR(ellipse.invert(ellipse.eval(0.01 * i, nullptr), nullptr), 0.01 * i, 1e-9) << skew;
+    }
+  }
+}
+
 TEST(Inversion, ReturnsPointsOfTheCurveAtAnyScale) {
   const Gk_Domain domains[] = {{0, 1e-6}, {-3, 4}, {1e5, 1e5 + 1}, {0, 1e9}};
   for (const auto& [name, shape] : sampleCurves()) {
