@@ -1,5 +1,7 @@
 #include "curves/KLOVCurve.h"
 
+#include <cmath>
+
 using klov::detail::check;
 
 namespace klov::detail {
@@ -7,6 +9,12 @@ namespace klov::detail {
 template <int N>
 void SharedCurve<N>::reexpress(Derivatives* derivatives) const {
   if (derivatives) derivatives->applyRate(N == 3 ? _map.scale() : 1.0 / _map.scale());
+}
+
+template <int N>
+double SharedCurve<N>::toOwn(double t) const {
+  const double s = N == 3 ? _map.invert(t) : _map.apply(t);
+  return check(std::isfinite(s)) ? s : 0.0;
 }
 
 template <int N>

@@ -14,7 +14,7 @@ namespace klov::detail {
 /// all in the shared curve's own parameter, with one exception: `getDomain` is the base curve's, unmapped.
 ///
 /// The clone of a curve that cannot be cloned has no base. It is not `isDefined()`, and a query on it reports a failed
-/// check and gives a neutral result.
+/// check and gives a neutral result. So does an inversion whose parameter is not finite, as under a map of scale 0.
 template <int N>
 class SharedCurve : public BaseCurveOf<N> {
  public:
@@ -67,7 +67,7 @@ class SharedCurve : public BaseCurveOf<N> {
 
  private:
   double toBase(double s) const { return N == 3 ? _map.apply(s) : _map.invert(s); }
-  double toOwn(double t) const { return N == 3 ? _map.invert(t) : _map.apply(t); }
+  double toOwn(double t) const;
   Gk_Domain toBase(Gk_Domain domain) const { return domain.apply(N == 3 ? _map : _map.inverse()); }
   Gk_LinMap mapToOwn() const { return N == 3 ? _map.inverse() : _map; }
   void reexpress(Derivatives* derivatives) const;
