@@ -47,7 +47,7 @@ KLOVBSpline3D cutOutTheMiddle(const KLOVBSpline3D& curve) {
 
 int exportArrays(const KLOVBSpline3D& curve) {
   KLOVDocument document("benchmark", KLOVUnit::Millimetre);
-  KLOVGkGeometryExporter exporter(document);
+  KLOVGkGeometryExporter exporter(&document);
   const KLOVCurve3DHandle shared = KLOVCurve3D::Create(new KLOVBSCurve3D(curve), nullptr);
   KLOVIdentifier id;
   shared->GetIdentifier(&exporter, id);
