@@ -73,7 +73,7 @@ class KLOV_GEOMETRY_API Gk_Arc3 {
   /// The curve's box over `domain`, not over the arc's own.
   virtual KLOVResult GetBoundingBox(Gk_Domain domain, KLOVBox3D& box) const;
 
-  /// The curve's B-spline form over the arc's domain, which is the caller's to edit.
+  /// The curve's B-spline form over the arc's domain; a B-spline curve gives all of itself. The caller may edit it.
   virtual KLOVBSplineDef3D bspline(double tolerance) const;
 
   /// Writes nothing.

@@ -48,7 +48,12 @@ IsoCurve movedCopy(const KLOVCurve3D& profile, const KLOVMorph3D& morph) {
   // The visitor moves the copy before it is shared: a shared curve that is transformed loses its map.
   Gk_IsoParamCurveCallback copier(Gk_Domain(), 1.0, morph);
   profile.traverse(&copier);
-  return {copier.getResult()};
+  const KLOVCurve3DHandle copy = copier.getResult();
+  if (!copy || !dynamic_cast<const KLOVPeriodicCurve3D*>(profile.getBase().get())) return {copy};
+
+  // Visitors pass through a periodic wrapper unaware, and the curve inside need not repeat by itself.
+  Gk_LinMap map = copy->getMap();
+  return {KLOVCurve3D::Create(new KLOVPeriodicCurve3D(copy->getBase(), profile.principalRange().apply(map)), &map)};
 }
 
 KLOVMorph3D rotationAbout(const KLOVLineDef3D& axis, double angle) {

@@ -30,6 +30,13 @@ bool holdsAxis(const KLOVPoint3D& point, const KLOVPoint3D& normal, const KLOVLi
   return isZero(normal * axis.direction()) && std::abs(normal * (point - axis.rootPoint())) <= roundingAt(axis, point);
 }
 
+/// From the surface's u to the parameter of its profile's definition, through every shared curve on the way.
+Gk_LinMap profileMap(const Gk_SpunSurface3& surface) {
+  KLOVCurveTypeCallback3D visitor;
+  surface.RevolvedCurve()->traverse(&visitor);
+  return visitor.getMap();
+}
+
 bool liesOnLeg(const KLOVPoint3D& x, const KLOVPoint3D& from, const KLOVPoint3D& to, double tolerance) {
   return isZero(((x - from).Normalize() + (x - to).Normalize()).Length()) || x.IsWithinTolerance(from, tolerance) ||
          x.IsWithinTolerance(to, tolerance);
@@ -164,7 +171,7 @@ void Gk_SpunSurface3Sanity::keepLongerArc(const KLOVEllipseDef3D& def) {
   const double radius = def.majorRadius();
   const double margin = std::max(roundingAt(axis, def.center()), Gk_Def::FuzzReal * radius);
   if (!(margin < toAxis.Length() && toAxis.Length() < radius - margin)) return;
-  keep(EvalPointsAndGetDomian(def, toAxis, def.center(), radius).apply(_surface->RevolvedCurve()->getMap().inverse()));
+  keep(EvalPointsAndGetDomian(def, toAxis, def.center(), radius).apply(profileMap(*_surface).inverse()));
 }
 
 void Gk_SpunSurface3Sanity::cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3D& p2) {
@@ -192,7 +199,7 @@ void Gk_SpunSurface3Sanity::cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3
 }
 
 /// An elliptic profile is cut in an angle that grows with u, so that a turn is 2π whatever the profile's map.
-double Gk_SpunSurface3Sanity::anglePerU() const { return std::abs(_surface->RevolvedCurve()->getMap().scale()); }
+double Gk_SpunSurface3Sanity::anglePerU() const { return std::abs(profileMap(*_surface).scale()); }
 
 Gk_Domain Gk_SpunSurface3Sanity::angleDomain() const {
   return _surface->getSpinCurveDomain().apply({anglePerU(), 0.0});

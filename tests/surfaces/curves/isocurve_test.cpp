@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "curves/KLOVPeriodicCurve3D.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
@@ -19,6 +20,8 @@ constexpr double kPi = Gk_Def::KLOVPI;
 const KLOVPoint3D kO, kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
 
 Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh) { return {{uLow, uHigh}, Gk_Domain(vLow, vHigh)}; }
+
+Gk_Domain acrossSeam(const Gk_Domain& period) { return {period.locate(0.7), period.locate(1.4)}; }
 
 /// The apex is at u = −2.5.
 Gk_Cone3Handle cone(double size = 1.0) {
@@ -47,15 +50,28 @@ KLOVBSplineNetDef3D closedButNotPeriodic() {
 std::vector<SurfaceCase> surfacesWithIsoCurves() {
   const auto hardCases = []() -> std::vector<SurfaceCase> {
     Gk_LinMap backwards(-3.0, 0.4);
+    Gk_LinMap faster(2.0, 1.0);
     const KLOVCurve3DHandle circle = KLOVCurve3D::Create(new KLOVEllipse3D(kX * 3, kX, kZ), &backwards);
-    const KLOVBSplineNetDef3D ring = makeNet({3, 6, Ends::Periodic}, {2, 3, Ends::Clamped}, true);
-    const Gk_Domain period = ring.span().uDomain();
-    const Gk_Span overSeam({period.locate(0.7), period.locate(1.4)}, ring.span().vDomain());
-    return {{"tall ellipsoid", new Gk_Ellipsoid3(kY, kX, kY * 2, kZ * 3), spanOf(0.3, 5, -1, 1.2), 1},
+    const KLOVCurve3DHandle nested =
+        KLOVCurve3D::Create(KLOVCurve3D::CreateNotShared(new KLOVEllipse3D(kX * 3, kX, kZ), &backwards), &faster);
+    const KLOVBSplineDef3D loop = makeCurve({3, 5, Ends::ClampedPeriodic}, false);
+    const KLOVBSplineDef3D closed(loop.knots(), loop.controlPoints(), false);
+    const KLOVCurve3DHandle wrapped =
+        KLOVCurve3D::Create(new KLOVPeriodicCurve3D(new KLOVBSCurve3D(closed), loop.domain()), &backwards);
+    const Gk_Domain lap = wrapped->principalRange();
+    const KLOVBSplineNetDef3D ring = makeNet({3, 5, Ends::ClampedPeriodic}, {2, 4, Ends::ClampedPeriodic}, true);
+    const KLOVBSplineNetDef3D tube = makeNet({3, 6, Ends::Periodic}, {2, 3, Ends::Clamped}, true);
+    return {{"net over its seam", new Gk_BSSurface3(tube), {acrossSeam(tube.domain()), tube.vKnots().domain()}, 10},
+            {"nested profile", new Gk_SweptSurface3(nested, kY), spanOf(0, 0.5, -1, 1), 1},
+            {"wrapped profile", new Gk_SweptSurface3(wrapped, kY), {acrossSeam(lap), Gk_Domain(-1, 1)}, 10},
+            {"net over both seams",
+             new Gk_BSSurface3(ring),
+             {acrossSeam(ring.domain()), acrossSeam(ring.vKnots().domain())},
+             10},
+            {"tall ellipsoid", new Gk_Ellipsoid3(kY, kX, kY * 2, kZ * 3), spanOf(0.3, 5, -1, 1.2), 1},
             {"sheared ellipsoid", new Gk_Ellipsoid3(kY, kX * 2, {0.3, 1, 0.4}, {0.5, 0, 1}), spanOf(-2, 2, -1, 1), 1},
             {"whole torus", new Gk_Torus3(kY, kZ, kX * 2, 0.5, true), spanOf(0, KLOV2PI, -kPi, kPi), 1},
             {"spun backwards", new Gk_SpunSurface3(circle, kY, {0, 0.2, 1}, kX, {0, 1}), spanOf(0, 1, 5, 8), 1},
-            {"net over its seam", new Gk_BSSurface3(ring), overSeam, 10},
             {"closed net", new Gk_BSSurface3(closedButNotPeriodic()), closedButNotPeriodic().span(), 10}};
   };
   std::vector<SurfaceCase> cases = sampleSurfaces();
@@ -217,6 +233,7 @@ TEST(BoundaryRect, LeavesOutPolesAndStaysClosed) {
     return {{"cone", cone(), spanOf(-2.5, 1, 0, 4), 1},
             {"sphere", new Gk_Ellipsoid3(kO, kX, kY, kZ), spanOf(0, 4, 0, kPi / 2), 1},
             {"torus", new Gk_Torus3(kO, kZ, kX * 2, 3.0, true), spanOf(0, 4, 0, atAxis), 1},
+            {"torus, a turn back", new Gk_Torus3(kO, kZ, kX * 2, 3.0, true), spanOf(0, 4, -atAxis, 0), 1},
             {"spun line", spunLine(), spanOf(0, 1, 0, 4), 1},
             {"net", new Gk_BSSurface3(triangle()), spanOf(0, 1, 0, 1), 1}};
   };

@@ -123,6 +123,15 @@ TEST(SpunSanity, KeepsAnOffCentreEllipseWholeForAReferenceOffTheProfile) {
   EXPECT_THAT(checked(c).getSpan().uDomain(), IsDomain(0, 2 * kPi));
 }
 
+TEST(SpunSanity, MeasuresATurnThroughNestedMaps) {
+  Gk_LinMap twice(2, 0);
+  Gk_LinMap shifted(1, 0.5);
+  const KLOVCurve3DHandle profile = KLOVCurve3D::Create(KLOVCurve3D::CreateNotShared(circleAt(3), &twice), &shifted);
+  Gk_SpunSurface3Sanity sanity(new Gk_SpunSurface3(profile, kO, kZ, kX, {0, 2.5}), kGiven, kX * 4);
+  profile->traverse(&sanity);
+  EXPECT_THAT(sanity.getSpan().uDomain(), IsDomain(0, kPi));
+}
+
 TEST(SpunSanity, NoticesASplineThatCrossesTwiceAtOnePoint) {
   const Case loop{"", polyline({{-1, 0, -1}, {1, 0, 1}, {2, 0, -2}, {-1, 0, 1}}), {0, 3}, {1.5, 1}, {}};
   EXPECT_TRUE(checked(loop).isCurveClosed());
