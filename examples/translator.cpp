@@ -129,8 +129,9 @@ class Writer {
   bool writeCylinder(const KLOVIdentifier& id) {
     Frame frame{};
     double radius = 0;
-    if (!_exporter.GetCylindricalSurfaceData(id, radius, frame.origin, frame.xAxis, frame.zAxis).IsSuccess())
+    if (!_exporter.GetCylindricalSurfaceData(id, radius, frame.origin, frame.xAxis, frame.zAxis).IsSuccess()) {
       return false;
+    }
     std::printf("cylinder of radius %g\n", radius);
     frame.print();
     return true;

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include "base/KLOVPoint.h"
 #include "base/KLOVResult.h"
+#include "base/gk_def.h"
 #include "base/gk_domain.h"
 #include "base/gk_exception.h"
 #include "bspline/gk_partition.h"
@@ -37,6 +43,16 @@ KLOVResult askDefinition(const Object* object, Getter getter, Query query) {
   });
 }
 
+/// Replaces `def`, whose arrays may be a registered object's own, by a copy whose jumps a `Repair` has closed.
+template <class Repair, class Def>
+KLOVResult closeJumps(Def& def) {
+  def = def.Copy();
+  return ask(&def, [](Def& copy) {
+    Repair(&copy, Gk_Def::FuzzPos).makeG0KnotRemoval();
+    return KLOVResult::Success;
+  });
+}
+
 /// The query that assigns a definition to `target`.
 template <class Def>
 auto assignTo(Def& target) {
@@ -50,7 +66,32 @@ inline void writePoint(const KLOVPoint& point, double* out) {
   for (const double coordinate : point.Components()) *out++ = coordinate;
 }
 
+/// A number or a point, with the caller's place for it.
+class Answer {
+ public:
+  Answer(double number, double& target) : _values{number}, _count(1), _target(&target) {}
+  Answer(const KLOVPoint3D& point, double* target)
+      : _values{point[0], point[1], point[2]}, _count(3), _target(target) {}
+
+  bool isFinite() const { return std::isfinite(_values[0]) && std::isfinite(_values[1]) && std::isfinite(_values[2]); }
+  void write() const { std::copy_n(_values.begin(), _count, _target); }
+
+ private:
+  std::array<double, 3> _values;
+  int _count;
+  double* _target;
+};
+
+/// Writes all the answers, or fails and writes none if one is not finite.
+inline KLOVResult writeAll(std::initializer_list<Answer> answers) {
+  if (!std::all_of(answers.begin(), answers.end(), std::mem_fn(&Answer::isFinite))) return KLOVResult::Failure;
+  for (const Answer& answer : answers) answer.write();
+  return KLOVResult::Success;
+}
+
+/// A range may be unbounded.
 inline KLOVResult writeRange(const Gk_Domain& range, double* out) {
+  if (std::isnan(range.low()) || std::isnan(range.high())) return KLOVResult::Failure;
   out[0] = range.low();
   out[1] = range.high();
   return KLOVResult::Success;
@@ -62,10 +103,20 @@ KLOVResult writeEnds(Read read, double* start, double* end) {
   KLOVPoint3D first;
   KLOVPoint3D last;
   const KLOVResult result = read(first, last);
-  if (!result.IsSuccess()) return result;
-  writePoint(first, start);
-  writePoint(last, end);
-  return result;
+  return result.IsSuccess() ? writeAll({{first, start}, {last, end}}) : result;
+}
+
+inline bool hasFiniteKnots(const Gk_Partition& knots) {
+  return std::all_of(knots.breaks().begin(), knots.breaks().end(),
+                     [](const auto& knot) { return std::isfinite(knot.value); });
+}
+
+/// Whether the positions and weights of a control polygon are finite.
+template <class Polygon>
+bool hasFinitePoints(const Polygon& polygon) {
+  return std::all_of(polygon.begin(), polygon.end(), [](const auto& point) {
+    return point.GetCoords().IsFinite() && std::isfinite(point.GetWeight());
+  });
 }
 
 /// Writes the Cartesian coordinates of a control polygon, and its weights unless `weights` is null.

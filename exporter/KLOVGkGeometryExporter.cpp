@@ -2,10 +2,12 @@
 
 #include "exporter/KLOVGkGeometryExporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "base/KLOVCheckWatch.h"
 #include "bspline/repair/KLOVBSplineDiscUtil.h"
 #include "curves/KLOVCurve.h"
 #include "curves/KLOVCurveDefCallback.h"
@@ -42,10 +44,9 @@ KLOV3DCurveType exportedType(int kind) {
 }
 
 KLOVResult writeMap(const Gk_LinMap& map, double& scale, double& shift, bool& flag) {
-  scale = map.scale();
-  shift = map.shift();
-  flag = true;
-  return KLOVResult::Success;
+  const KLOVResult result = writeAll({{map.scale(), scale}, {map.shift(), shift}});
+  if (result.IsSuccess()) flag = true;
+  return result;
 }
 
 /// The definition of a B-spline curve, if its counts fit together.
@@ -67,6 +68,7 @@ KLOVBSplineDef3D convert(const KLOVCurve3D& curve) {
 template <int N>
 KLOVResult flatten(const BSplineCurveDef<N>& def, int& degree, int& nPoints, double*& points, int& nKnots,
                    double*& knots, int*& mults, double*& weights, KLOVParamClosureType& closure) {
+  if (!hasFiniteKnots(def.knots()) || !hasFinitePoints(def.controlPoints())) return KLOVResult::Failure;
   degree = def.degree();
   nPoints = def.controlPoints().size();
   closure = closureOf(def.isPeriodic());
@@ -93,8 +95,16 @@ std::vector<KLOVIntersectionCurvePoint> pointsOf(const KLOVIntersectionCurveDef3
   return points;
 }
 
+bool isFinite(const KLOVIntersectionCurvePoint& sample) {
+  const double* param = sample.GetParam();
+  const KLOVVector* tangent = sample.GetTangent();
+  return sample.GetPosition().IsFinite() && (!param || std::isfinite(*param)) &&
+         (!tangent || KLOVPoint3D((*tangent)[0], (*tangent)[1], (*tangent)[2]).IsFinite());
+}
+
 KLOVResult flatten(const std::vector<KLOVIntersectionCurvePoint>& samples, int& nPoints, double*& points,
                    double**& params, double**& tangents) {
+  if (!std::all_of(samples.begin(), samples.end(), isFinite)) return KLOVResult::Failure;
   nPoints = static_cast<int>(samples.size());
   if (samples.empty()) return KLOVResult::Failure;
   points = new double[3 * samples.size()];
@@ -158,11 +168,12 @@ KLOVResult KLOVGkGeometryExporter::GetCurveDomain(const KLOVIdentifier& id, doub
 KLOVResult KLOVGkGeometryExporter::GetCurveEvalAtParam(const KLOVIdentifier& id, double t, double* point,
                                                        double* tangent) {
   if (!std::isfinite(t)) return KLOVResult::Failure;
-  return ask(curveOf(id), [&](const KLOVCurve3D& curve) {
+  return ask(curveOf(id), [&](const KLOVCurve3D& curve) -> KLOVResult {
+    const CheckWatch checks;
     KLOVCurveDerivatives3D derivatives(2);
-    writePoint(curve.eval(t, &derivatives), point);
-    writePoint(derivatives[1].Normalize(), tangent);
-    return KLOVResult::Success;
+    const KLOVPoint3D position = curve.eval(t, &derivatives);
+    if (checks.sawFailure()) return KLOVResult::Failure;
+    return writeAll({{position, point}, {derivatives[1].Normalize(), tangent}});
   });
 }
 
@@ -179,10 +190,7 @@ KLOVResult KLOVGkGeometryExporter::GetLinearCurveDef(const KLOVIdentifier& id, K
 KLOVResult KLOVGkGeometryExporter::GetLinearCurveData(const KLOVIdentifier& id, double* point, double* direction) {
   KLOVLineDef3D def;
   const KLOVResult result = GetLinearCurveDef(id, def);
-  if (!result.IsSuccess()) return result;
-  writePoint(def.rootPoint(), point);
-  writePoint(def.direction().Normalize(), direction);
-  return result;
+  return result.IsSuccess() ? writeAll({{def.rootPoint(), point}, {def.direction().Normalize(), direction}}) : result;
 }
 
 KLOVResult KLOVGkGeometryExporter::GetEllipticalCurveDef(const KLOVIdentifier& id, KLOVEllipseDef3D& def) {
@@ -192,12 +200,11 @@ KLOVResult KLOVGkGeometryExporter::GetEllipticalCurveDef(const KLOVIdentifier& i
 KLOVResult KLOVGkGeometryExporter::GetEllipticalCurveData(const KLOVEllipseDef3D& def, double& majorRadius,
                                                           double& minorRadius, double* centre, double* majorAxis,
                                                           double* normal) {
-  majorRadius = def.majorRadius();
-  minorRadius = def.minorRadius();
-  writePoint(def.center(), centre);
-  writePoint(def.majorAxis().Normalize(), majorAxis);
-  writePoint(def.normal(), normal);
-  return KLOVResult::Success;
+  return writeAll({{def.majorRadius(), majorRadius},
+                   {def.minorRadius(), minorRadius},
+                   {def.center(), centre},
+                   {def.majorAxis().Normalize(), majorAxis},
+                   {def.normal(), normal}});
 }
 
 KLOVResult KLOVGkGeometryExporter::GetCircularCurveData(const KLOVIdentifier& id, double& radius, double* centre,
@@ -235,8 +242,9 @@ KLOVResult KLOVGkGeometryExporter::RemoveCurveFromApproxCache(const KLOVIdentifi
 
 KLOVResult KLOVGkGeometryExporter::GetNurbsCurveDef(const KLOVIdentifier& id, KLOVBSplineDef3D& def) {
   KLOV3DCurveType type{};
-  if (!GetCurveType(id, type).IsSuccess() || type == KLOV3DCurveType::Nurbs)
+  if (!GetCurveType(id, type).IsSuccess() || type == KLOV3DCurveType::Nurbs) {
     return captureBSpline<Collector>(curveOf(id), def);
+  }
   return approximateCurve(id, def).IsSuccess() && def.isWellFormed() ? KLOVResult::Success : KLOVResult::Failure;
 }
 
@@ -252,11 +260,8 @@ KLOVResult KLOVGkGeometryExporter::GetNurbsCurveData(const KLOVIdentifier& id, i
   KLOVBSplineDef3D def;
   const KLOVResult result = GetNurbsCurveDef(id, def);
   if (!result.IsSuccess()) return result;
-  if (def.knots().n_brk() > 1 && def.knots().breaks()[1].mult > def.degree()) {
-    // The arrays may be the registered curve's own.
-    def = def.Copy();
-    KLOVBSplineDiscUtil3D(&def, Gk_Def::FuzzPos).makeG0KnotRemoval();
-  }
+  const bool jumpsAtSecondKnot = def.knots().n_brk() > 1 && def.knots().breaks()[1].mult > def.degree();
+  if (jumpsAtSecondKnot && !closeJumps<KLOVBSplineDiscUtil3D>(def).IsSuccess()) return KLOVResult::Failure;
   return GetNurbsCurveData(def, degree, nPoints, points, nKnots, knots, mults, weights, closure);
 }
 
@@ -278,6 +283,7 @@ KLOVResult KLOVGkGeometryExporter::GetIntersectionCurveData(const KLOVIdentifier
     def.GetLeftSurface(leftFace);
     def.GetRightSurface(rightFace);
     if (!leftFace || !rightFace) return KLOVResult::Failure;
+    if (!flatten(pointsOf(def), nPoints, points, params, tangents).IsSuccess()) return KLOVResult::Failure;
     leftFace->GetIdentifier(this, left);
     rightFace->GetIdentifier(this, right);
     hasStartLimit = addsPoint(def.GetStartLimit());
@@ -287,7 +293,7 @@ KLOVResult KLOVGkGeometryExporter::GetIntersectionCurveData(const KLOVIdentifier
     def.GetCurveSense(curveSense);
     def.GetSpineCurveSense(spineCurveSense);
     def.GetBlendIndex(blendIndex);
-    return flatten(pointsOf(def), nPoints, points, params, tangents);
+    return KLOVResult::Success;
   };
   return askDefinition<Collector>(curveOf(id), &Collector::GetIntersectionCurveDef, query);
 }
@@ -295,8 +301,9 @@ KLOVResult KLOVGkGeometryExporter::GetIntersectionCurveData(const KLOVIdentifier
 KLOVResult KLOVGkGeometryExporter::GetIntersectionCurveChartData(const KLOVIdentifier& id, double& first,
                                                                  double& second) {
   return askDefinition<Collector>(curveOf(id), &Collector::GetIntersectionCurveDef, [&](const auto& def) {
-    def.GetParamInfo(first, second);
-    return KLOVResult::Success;
+    KLOVPoint2D info;
+    def.GetParamInfo(info[0], info[1]);
+    return writeAll({{info[0], first}, {info[1], second}});
   });
 }
 

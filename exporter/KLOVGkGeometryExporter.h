@@ -21,8 +21,10 @@ class KLOVGkSurfCallBack;
 /// `Gk_Surface3` objects, named by their `GetIdentifier`. A handle must keep an object alive while it is asked about.
 ///
 /// An unknown identifier, an object of another kind and bad data all give `KLOVResult::Failure` with nothing allocated;
-/// only `GetCurveType` and `GetSurfaceType` answer an unknown identifier, with `Unknown`. No query changes the
-/// geometry, so any number of threads may read one model, each through an exporter of its own.
+/// only `GetCurveType` and `GetSurfaceType` answer an unknown identifier, with `Unknown`. Data is bad if its counts
+/// disagree, a handle in it is empty, a number of the answer is not finite, or a check fails in its evaluation.
+///
+/// No query changes the geometry, so any number of threads may read one model, each through an exporter of its own.
 ///
 /// Conversions to B-splines are cached by identifier. Remove an object from the cache when it changes or dies, since a
 /// new object may get the same identifier.
@@ -54,7 +56,7 @@ class KLOV_GEOMETRY_API KLOVGkGeometryExporter : public KLOVGeometryExporter {
                                double*& knots, int*& mults, double*& weights, KLOVParamClosureType& closure) override;
   KLOVResult DeleteNurbsCurveData(double*& points, double*& knots, int*& mults, double*& weights) override;
 
-  /// For direct documents only.
+  /// For direct documents only. The tolerances are passed on as they are: −1 if they were never set.
   KLOVResult GetIntersectionCurveData(const KLOVIdentifier& id, KLOVIdentifier& left, KLOVIdentifier& right,
                                       int& nPoints, double*& points, double**& params, double**& tangents,
                                       bool& hasStartLimit, bool& hasEndLimit, double& startTolerance,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/KLOVCheckWatch.h"
 #include "bspline/repair/gk_bsplnetdiscutil.h"
 #include "curves/KLOVConstRadiusRBBlendDef.h"
 #include "curves/KLOVCurve.h"
@@ -74,6 +75,12 @@ KLOVPoint2D parameterLengths(const Gk_Plane3Def* plane, const Gk_Cone3Def* cone)
   return {cone ? cone->inclineScale() : 1.0, 1.0};
 }
 
+bool isExportable(const KLOVBSplineNetDef3D& net) {
+  bool isSound = net.isWellFormed() && hasFiniteKnots(net.uKnots()) && hasFiniteKnots(net.vKnots());
+  for (int i = 0; isSound && i < net.uSize(); ++i) isSound = hasFinitePoints(net.controlPoint(i));
+  return isSound;
+}
+
 }  // namespace
 
 KLOVResult KLOVGkGeometryExporter::GetSurfaceCallback(const KLOVIdentifier& id, KLOVGkSurfCallBack* visitor) {
@@ -114,25 +121,27 @@ KLOVResult KLOVGkGeometryExporter::GetSurfaceParameterization(const KLOVIdentifi
   const Gk_Plane3Def* plane = type == KLOVSurfaceType::Plane ? visitor.getPlaneDef() : nullptr;
   const Gk_BiLinMap& map = visitor.getMap();
   const KLOVPoint2D lengths = map.isCross() ? KLOVPoint2D(1.0, 1.0) : parameterLengths(plane, cone);
-  uu = map.getUMap().uSlope() * lengths[0];
-  uv = map.getUMap().vSlope();
-  uShift = map.getUMap().abscissa();
-  vu = map.getVMap().uSlope();
-  vv = map.getVMap().vSlope() * lengths[1];
-  vShift = cone && cone->WasConeRadiusZero() ? cone->halfCosine() : map.getVMap().abscissa();
-  sense = visitor.isForward();
-  return KLOVResult::Success;
+  const double sixth = cone && cone->WasConeRadiusZero() ? cone->halfCosine() : map.getVMap().abscissa();
+  const KLOVResult result = writeAll({{map.getUMap().uSlope() * lengths[0], uu},
+                                      {map.getUMap().vSlope(), uv},
+                                      {map.getUMap().abscissa(), uShift},
+                                      {map.getVMap().uSlope(), vu},
+                                      {map.getVMap().vSlope() * lengths[1], vv},
+                                      {sixth, vShift}});
+  if (result.IsSuccess()) sense = visitor.isForward();
+  return result;
 }
 
 KLOVResult KLOVGkGeometryExporter::GetSurfaceEvalAtParam(const KLOVIdentifier& id, double* uv, double* point,
                                                          double* normal) {
-  return ask(faceOf(id), [&](const Gk_Surface3& face) {
+  return ask(faceOf(id), [&](const Gk_Surface3& face) -> KLOVResult {
     const KLOVPoint2D params(uv[0], uv[1]);
     if (!params.IsFinite()) return KLOVResult::Failure;
+    const CheckWatch checks;
     Gk_Flat3 frame(2);
-    writePoint(face.eval(params, &frame), point);
-    writePoint(frame.normal(), normal);
-    return KLOVResult::Success;
+    const KLOVPoint3D position = face.eval(params, &frame);
+    if (checks.sawFailure()) return KLOVResult::Failure;
+    return writeAll({{position, point}, {frame.normal(), normal}});
   });
 }
 
@@ -141,8 +150,8 @@ KLOVResult KLOVGkGeometryExporter::GetSurfaceSpan(const KLOVIdentifier& id, doub
   if (!GetSurfaceType(id, type).IsSuccess()) return KLOVResult::Failure;
   if (type == KLOVSurfaceType::Revolved) {
     return askDefinition<Collector>(faceOf(id), &Collector::getSpunSurfaceDef, [&](const auto& def) {
-      writeRange(def.getSpinCurveDomain(), uRange);
-      return writeRange({0.0, KLOV2PI}, vRange);
+      const KLOVResult result = writeRange(def.getSpinCurveDomain(), uRange);
+      return result.IsSuccess() ? writeRange({0.0, KLOV2PI}, vRange) : result;
     });
   }
   Gk_SweptSurface3Def def;
@@ -157,10 +166,7 @@ KLOVResult KLOVGkGeometryExporter::GetPlanarSurfaceDef(const KLOVIdentifier& id,
 
 KLOVResult KLOVGkGeometryExporter::GetPlanarSurfaceData(const Gk_Plane3Def& def, double* root, double* uDirection,
                                                         double* normal) {
-  writePoint(def.rootPoint(), root);
-  writePoint(def.uAxis().Normalize(), uDirection);
-  writePoint(def.normal(), normal);
-  return KLOVResult::Success;
+  return writeAll({{def.rootPoint(), root}, {def.uAxis().Normalize(), uDirection}, {def.normal(), normal}});
 }
 
 KLOVResult KLOVGkGeometryExporter::GetPlanarSurfaceData(const KLOVIdentifier& id, double* root, double* uDirection,
@@ -176,11 +182,8 @@ KLOVResult KLOVGkGeometryExporter::GetSphericalSurfaceDef(const KLOVIdentifier& 
 
 KLOVResult KLOVGkGeometryExporter::GetSphericalSurfaceData(const Gk_Ellipsoid3Def& def, double& radius, double* centre,
                                                            double* xAxis, double* zAxis) {
-  radius = def.X().Length();
-  writePoint(def.cen(), centre);
-  writePoint(def.X().Normalize(), xAxis);
-  writePoint(def.Z().Normalize(), zAxis);
-  return KLOVResult::Success;
+  return writeAll(
+      {{def.X().Length(), radius}, {def.cen(), centre}, {def.X().Normalize(), xAxis}, {def.Z().Normalize(), zAxis}});
 }
 
 KLOVResult KLOVGkGeometryExporter::GetSphericalSurfaceData(const KLOVIdentifier& id, double& radius, double* centre,
@@ -209,12 +212,15 @@ KLOVResult KLOVGkGeometryExporter::GetCylindricalSurfaceData(const KLOVIdentifie
 
 KLOVResult KLOVGkGeometryExporter::GetConicalSurfaceData(const Gk_Cone3Def& def, double& radius, double& halfAngle,
                                                          double& sine, double* origin, double* xAxis, double* axis) {
+  if (!std::isfinite(def.halfSine()) || !std::isfinite(def.halfCosine())) return KLOVResult::Failure;
+  if (!GetCylindricalSurfaceData(def, radius, origin, xAxis, axis).IsSuccess()) return KLOVResult::Failure;
+
   // A very slim cone's cosine rounds to 1, or just above, and only its sine still tells the angle.
-  const double cosine = std::min(def.halfCosine(), 1.0);
+  const double cosine = std::clamp(def.halfCosine(), -1.0, 1.0);
   const bool isSlim = cosine == 1.0 && 0.0 < def.halfSine() && def.halfSine() < 1.0;
   halfAngle = isSlim ? std::asin(def.halfSine()) : std::acos(cosine);
   sine = isSlim ? def.halfSine() : std::sin(halfAngle);
-  return GetCylindricalSurfaceData(def, radius, origin, xAxis, axis);
+  return KLOVResult::Success;
 }
 
 KLOVResult KLOVGkGeometryExporter::GetConicalSurfaceData(const KLOVIdentifier& id, double& radius, double& halfAngle,
@@ -231,10 +237,13 @@ KLOVResult KLOVGkGeometryExporter::GetToroidalSurfaceDef(const KLOVIdentifier& i
 KLOVResult KLOVGkGeometryExporter::GetToroidalSurfaceData(const Gk_Torus3Def& def, double& majorRadius,
                                                           double& minorRadius, KLOVToroidalSurfaceType& kind,
                                                           double* centre, double* xAxis, double* axis) {
+  if (!std::isfinite(def.minorRadius())) return KLOVResult::Failure;
+  double secondRadius = 0.0;
+  const KLOVResult result = GetEllipticalCurveData(def.base(), majorRadius, secondRadius, centre, xAxis, axis);
+  if (!result.IsSuccess()) return result;
   minorRadius = def.minorRadius();
   kind = exportedType(def.type());
-  double secondRadius = 0.0;
-  return GetEllipticalCurveData(def.base(), majorRadius, secondRadius, centre, xAxis, axis);
+  return result;
 }
 
 KLOVResult KLOVGkGeometryExporter::GetToroidalSurfaceData(const KLOVIdentifier& id, double& majorRadius,
@@ -274,7 +283,7 @@ KLOVResult KLOVGkGeometryExporter::GetNurbsSurfaceData(const KLOVBSplineNetDef3D
                                                        KLOVParamClosureType& vClosure) {
   uDegree = def.uDegree();
   vDegree = def.vDegree();
-  if (!def.isWellFormed()) return KLOVResult::Failure;
+  if (!isExportable(def)) return KLOVResult::Failure;
   nU = def.uSize();
   nV = def.vSize();
   uClosure = closureOf(def.isUPeriodic());
@@ -300,11 +309,7 @@ KLOVResult KLOVGkGeometryExporter::GetNurbsSurfaceData(const KLOVIdentifier& id,
   KLOVBSplineNetDef3D def;
   const KLOVResult result = GetNurbsSurfaceDef(id, def);
   if (!result.IsSuccess()) return result;
-  if (def.isWellFormed()) {
-    // The arrays may be the registered surface's own.
-    def = def.Copy();
-    Gk_BSplNetDiscUtil(&def, Gk_Def::FuzzPos).makeG0KnotRemoval();
-  }
+  if (def.isWellFormed() && !closeJumps<Gk_BSplNetDiscUtil>(def).IsSuccess()) return KLOVResult::Failure;
   return GetNurbsSurfaceData(def, uDegree, vDegree, nU, nV, points, weights, nUKnots, uKnots, uMults, nVKnots, vKnots,
                              vMults, uClosure, vClosure);
 }
@@ -317,13 +322,13 @@ KLOVResult KLOVGkGeometryExporter::DeleteNurbsSurfaceData(double*& points, doubl
 KLOVResult KLOVGkGeometryExporter::GetRevolvedSurfaceData(const KLOVIdentifier& id, double* axisRoot,
                                                           double* axisDirection, double* xDirection,
                                                           KLOVIdentifier& profile) {
-  return askDefinition<Collector>(faceOf(id), &Collector::getSpunSurfaceDef, [&](const auto& def) {
+  return askDefinition<Collector>(faceOf(id), &Collector::getSpunSurfaceDef, [&](const auto& def) -> KLOVResult {
     if (!def.RevolvedCurve()) return KLOVResult::Failure;
-    writePoint(def.axis().rootPoint(), axisRoot);
-    writePoint(def.axis().direction(), axisDirection);
-    writePoint(def.GetXAxisDirection(), xDirection);
-    def.RevolvedCurve()->GetIdentifier(this, profile, nullptr);
-    return KLOVResult::Success;
+    const KLOVResult result = writeAll({{def.axis().rootPoint(), axisRoot},
+                                        {def.axis().direction(), axisDirection},
+                                        {def.GetXAxisDirection(), xDirection}});
+    if (result.IsSuccess()) def.RevolvedCurve()->GetIdentifier(this, profile, nullptr);
+    return result;
   });
 }
 
@@ -334,9 +339,9 @@ KLOVResult KLOVGkGeometryExporter::GetExtrudedSurfaceDef(const KLOVIdentifier& i
 KLOVResult KLOVGkGeometryExporter::GetExtrudedSurfaceData(const Gk_SweptSurface3Def& def, double* direction,
                                                           KLOVIdentifier& profile) {
   if (!def.SweptCurve()) return KLOVResult::Failure;
-  writePoint(def.direction().Normalize(), direction);
-  def.SweptCurve()->GetIdentifier(this, profile, nullptr);
-  return KLOVResult::Success;
+  const KLOVResult result = writeAll({{def.direction().Normalize(), direction}});
+  if (result.IsSuccess()) def.SweptCurve()->GetIdentifier(this, profile, nullptr);
+  return result;
 }
 
 KLOVResult KLOVGkGeometryExporter::GetExtrudedSurfaceData(const KLOVIdentifier& id, double* direction,
@@ -349,7 +354,7 @@ KLOVResult KLOVGkGeometryExporter::GetExtrudedSurfaceData(const KLOVIdentifier& 
 KLOVResult KLOVGkGeometryExporter::GetOffsetSurfaceData(const KLOVIdentifier& id, double& distance,
                                                         KLOVIdentifier& base) {
   return askDefinition<Collector>(faceOf(id), &Collector::getOffsetSurfaceDef, [&](const auto& def) {
-    if (!def.ReferenceSurface()) return KLOVResult::Failure;
+    if (!def.ReferenceSurface() || !std::isfinite(def.offset())) return KLOVResult::Failure;
     def.ReferenceSurface()->GetIdentifier(this, base);
     distance = def.offset();
     return KLOVResult::Success;
@@ -363,10 +368,12 @@ KLOVResult KLOVGkGeometryExporter::GetConstantRadiusRollingBallBlendSurfaceData(
                                                                                 KLOVBlendConvexity& convexity) {
   return askDefinition<Collector>(faceOf(id), &Collector::getConstRadiusRBBlendDef, [&](const auto& def) {
     if (!def.FirstSupportSurface() || !def.SecondSupportSurface() || !def.GetSpineCurve()) return KLOVResult::Failure;
+    double both[2];
+    def.GetRadii(both);
+    if (!writeAll({{both[0], radii[0]}, {both[1], radii[1]}}).IsSuccess()) return KLOVResult::Failure;
     def.FirstSupportSurface()->GetIdentifier(this, first);
     def.SecondSupportSurface()->GetIdentifier(this, second);
     def.GetSpineCurve()->GetIdentifier(this, spine, "KLOVCurve3D_BLEND_SPINE");
-    def.GetRadii(radii);
     const auto code = static_cast<KLOVBlendConvexity>(def.GetType());
     if (KLOVBlendConvexity::Convex <= code && code <= KLOVBlendConvexity::Unknown) convexity = code;
     return KLOVResult::Success;
@@ -387,6 +394,5 @@ KLOVResult KLOVGkGeometryExporter::GetCartesianPointData(const KLOVIdentifier& i
   const bool isNumber = id.typeName == KLOVGeometryTypeSurface || id.typeName == KLOVGeometryTypeCurve ||
                         id.typeName == KLOVGeometryTypePCurve;
   if (!id.IsValid() || isNumber) return KLOVResult::Failure;
-  writePoint(*static_cast<const KLOVPoint3D*>(id.object), point);
-  return KLOVResult::Success;
+  return writeAll({{*static_cast<const KLOVPoint3D*>(id.object), point}});
 }

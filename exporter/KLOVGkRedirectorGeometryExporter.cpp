@@ -15,7 +15,7 @@ using Exporter = KLOVGeometryExporter;
 
 template <class Query, class... Outputs>
 KLOVResult forward(Exporter* owner, Query query, const KLOVIdentifier& id, Outputs&... outputs) {
-  return owner ? (owner->*query)(id, outputs...) : KLOVResult(KLOVResult::Failure);
+  return klov::detail::ask(owner, [&](Exporter& found) { return (found.*query)(id, outputs...); });
 }
 
 /// An array that an owner may hand out, until it goes back.
@@ -150,9 +150,10 @@ KLOVResult KLOVGkRedirectorGeometryExporter::GetIntersectionCurveData(
   if (!owner) return KLOVResult::Failure;
   Lent<double> itsPoints;
   Lent<double*> itsParams, itsTangents;
-  const KLOVResult result = owner->GetIntersectionCurveData(
-      id, left, right, nPoints, itsPoints.array, itsParams.array, itsTangents.array, hasStartLimit, hasEndLimit,
-      startTolerance, endTolerance, blendBoundIndex, curveSense, spineCurveSense, blendIndex);
+  const KLOVResult result =
+      forward(owner, &Exporter::GetIntersectionCurveData, id, left, right, nPoints, itsPoints.array, itsParams.array,
+              itsTangents.array, hasStartLimit, hasEndLimit, startTolerance, endTolerance, blendBoundIndex, curveSense,
+              spineCurveSense, blendIndex);
   if (nothingCameOf(result, itsPoints, itsParams, itsTangents)) return result;
   left.representation = right.representation = owner;
   itsPoints.copyTo(points, nPoints, 3);
@@ -274,9 +275,9 @@ KLOVResult KLOVGkRedirectorGeometryExporter::GetNurbsSurfaceData(const KLOVIdent
   if (!owner) return KLOVResult::Failure;
   Lent<double> itsPoints, itsWeights, itsUKnots, itsVKnots;
   Lent<int> itsUMults, itsVMults;
-  const KLOVResult result = owner->GetNurbsSurfaceData(id, uDegree, vDegree, nU, nV, itsPoints.array, itsWeights.array,
-                                                       nUKnots, itsUKnots.array, itsUMults.array, nVKnots,
-                                                       itsVKnots.array, itsVMults.array, uClosure, vClosure);
+  const KLOVResult result =
+      forward(owner, &Exporter::GetNurbsSurfaceData, id, uDegree, vDegree, nU, nV, itsPoints.array, itsWeights.array,
+              nUKnots, itsUKnots.array, itsUMults.array, nVKnots, itsVKnots.array, itsVMults.array, uClosure, vClosure);
   if (nothingCameOf(result, itsPoints, itsWeights, itsUKnots, itsUMults, itsVKnots, itsVMults)) return result;
   itsPoints.copyTo(points, nU, nV, 3);
   itsWeights.copyTo(weights, nU, nV);
@@ -370,8 +371,8 @@ KLOVResult KLOVGkRedirectorGeometryExporter::GetConstantRadiusRollingBallFilletS
   Exporter* owner = ownerOf(id);
   if (!owner) return KLOVResult::Failure;
   Lent<double> itsFirst, itsSecond, itsThird, itsScalars;
-  const KLOVResult result = owner->GetConstantRadiusRollingBallFilletSurfaceCreationData(
-      id, request, count, itsFirst.array, itsSecond.array, itsThird.array, itsScalars.array);
+  const KLOVResult result = forward(owner, &Exporter::GetConstantRadiusRollingBallFilletSurfaceCreationData, id,
+                                    request, count, itsFirst.array, itsSecond.array, itsThird.array, itsScalars.array);
   if (nothingCameOf(result, itsFirst, itsSecond, itsThird, itsScalars)) return result;
   itsFirst.copyTo(first, count, 3);
   itsSecond.copyTo(second, count, 3);

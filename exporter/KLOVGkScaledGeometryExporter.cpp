@@ -56,6 +56,7 @@ KLOVResult KLOVGkScaledGeometryExporter::GetEllipticalCurveData(const KLOVIdenti
   KLOVResult result = GetEllipticalCurveDef(id, def);
   if (!result.IsSuccess()) return result;
   result &= SetOriginXAxisAndZAxisDataForCircleAndEllipse(def, centre, majorAxis, normal);
+  if (!result.IsSuccess()) return result;
   majorRadius = def.majorRadius();
   minorRadius = def.minorRadius();
   return result;
@@ -79,8 +80,9 @@ KLOVResult KLOVGkScaledGeometryExporter::GetIntersectionCurveData(
                                                            blendBoundIndex, curveSense, spineCurveSense, blendIndex);
   if (!result.IsSuccess()) return result;
   scale(points, std::size_t{3} * nPoints);
-  scale(&startTolerance, 1);
-  scale(&endTolerance, 1);
+  // A tolerance that was never set is −1 in every unit.
+  if (startTolerance > 0.0) scale(&startTolerance, 1);
+  if (endTolerance > 0.0) scale(&endTolerance, 1);
   return result;
 }
 

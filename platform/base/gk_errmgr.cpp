@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/KLOVCheckWatch.h"
+
 namespace {
 
 void writeToStandardError(const KLOVReport& report) {
@@ -15,6 +17,7 @@ void writeToStandardError(const KLOVReport& report) {
 }
 
 std::atomic<KLOVReportHandler> currentHandler = writeToStandardError;
+thread_local unsigned failuresOnThisThread = 0;
 
 std::string_view textOf(const char* text) { return text ? text : ""; }
 
@@ -32,12 +35,19 @@ KLOVReportHandler Gk_ErrMgr::setHandler(KLOVReportHandler handler) {
 void Gk_ErrMgr::checkAbort() {}
 
 void Gk_ErrMgr::doAssert(const char* source, int line) {
+  ++failuresOnThisThread;
   currentHandler.load()({KLOVReport::Kind::FailedCheck, stemOf(textOf(source)), line, {}});
 }
 
 void KLOVAssert(bool condition, const char* message) {
-  if (!condition) currentHandler.load()({KLOVReport::Kind::FailedCheck, {}, 0, textOf(message)});
+  if (condition) return;
+  ++failuresOnThisThread;
+  currentHandler.load()({KLOVReport::Kind::FailedCheck, {}, 0, textOf(message)});
 }
+
+klov::detail::CheckWatch::CheckWatch() : _failuresBefore(failuresOnThisThread) {}
+
+bool klov::detail::CheckWatch::sawFailure() const { return failuresOnThisThread != _failuresBefore; }
 
 void KLOVWarningEvent::Fire(const char* text) {
   currentHandler.load()({KLOVReport::Kind::Warning, {}, 0, textOf(text)});

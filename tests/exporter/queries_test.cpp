@@ -212,16 +212,18 @@ class Model {
     def.SetSecondHelperSurface(_wall);
     def.SetStartLimit({'T', full, &full});
     def.SetEndLimit({'T', full, nullptr});
-    def.SetStartEndPointsTolerance(0.1, 0.2);
     def.SetParamInfo(8, 9);
     def.SetBlendIndex(6);
     def.SetSpineCurveSense(false);
     expected["IntersectionCurveChartData"] = {8, 9};
     expected["IntersectionHelperSurfaces"] = {number(_wall)};
-    expected["Intersection"] = {number(_floor), number(_wall), 1, 0, 0.1 * s, 0.2 * s, -1, 1, 0, 6};
+    expected["Intersection"] = {number(_floor), number(_wall), 1, 0, -1, -1, -1, 1, 0, 6};
     expected["Samples"] = {s, 2 * s, 3 * s, 5, kAbsent, 4 * s, 0, 0, kAbsent, 1, 6 * s, 0, 0, 5, kAbsent};
     addCurve("intersection with a start point");
 
+    def.SetStartEndPointsTolerance(0.1, 0.2);
+    expected["Intersection"][4] = 0.1 * s;
+    expected["Intersection"][5] = 0.2 * s;
     def.SetStartLimit({'L', full, &full});
     def.SetEndLimit({'T', full, &full});
     std::swap(expected["Intersection"][2], expected["Intersection"][3]);
