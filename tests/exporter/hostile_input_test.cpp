@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "curves/KLOVEllipse.h"
+#include "curves/KLOVPeriodicCurve3D.h"
 #include "exporter/KLOVGkRedirectorGeometryExporter.h"
 #include "exporter/KLOVGkScaledGeometryExporter.h"
 #include "foreign_geometry.h"
@@ -85,6 +86,12 @@ TEST_F(HostileInput, NumbersThatAreNotFiniteAreNotPassedOn) {
   KLOVBSplineNetDef3D net = makeNet({2, 2, Ends::Clamped}, {2, 1, Ends::Clamped}, false);
   net.controlPoint(2, 1) *= kNaN;
   EXPECT_FALSE(readNet(exporter, add(net)));
+}
+
+TEST_F(HostileInput, AHugePeriodIsNotWoundAboutAnEllipse) {
+  const KLOVBaseCurve3DHandle circle = new KLOVEllipse3D(kO, kX, kY);
+  EXPECT_TRUE(readCurve<3>(exporter, add(new KLOVPeriodicCurve3D(circle, {0, 2 * KLOV2PI}))));
+  EXPECT_FALSE(readCurve<3>(exporter, add(new KLOVPeriodicCurve3D(circle, {0, 1e6}))));
 }
 
 TEST_F(HostileInput, TheRedirectorCatchesWhatAnOwnerThrows) {
