@@ -80,6 +80,14 @@ KLOVPoint2D nearestSample(const Gk_BSSurface3& surface, const Gk_Span& patch, co
   return best;
 }
 
+/// The quarter of `span` at one of its corners.
+Gk_Span quarterOf(const Gk_Span& span, int corner) {
+  const auto half = [](const Gk_Domain& domain, bool isUpper) {
+    return isUpper ? Gk_Domain(domain.locate(0.5), domain.high()) : Gk_Domain(domain.low(), domain.locate(0.5));
+  };
+  return {half(span.uDomain(), corner % 2 == 1), half(span.vDomain(), corner >= 2)};
+}
+
 /// The distance within which the surface passes through `p` as exactly as its coordinates allow.
 double hitTolerance(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p) {
   const KLOVPoint3D middle = net.controlPoint(net.uSize() / 2, net.vSize() / 2).GetCoords();
@@ -113,15 +121,23 @@ KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   // Where the net folds or lies far from the surface, its nearest place can belong to another sheet.
   const double tolerance = hitTolerance(*this, p);
   const auto toBeat = [&] { return best.location().DistanceTo(p) - tolerance; };
-  if (toBeat() > 0.0) {
+  const auto searchFrom = [&](const Gk_Span& part, double leastDistance) {
+    if (leastDistance >= toBeat()) return;
     Gk_Flat3 trial(best.size());
-    for (const Patch& patch : patchesWithin(*this, p, toBeat())) {
-      if (patch.leastDistance >= toBeat()) break;
-      const KLOVPoint2D found = invertNewtonBounded(p, &trial, nearestSample(*this, patch.span, p));
-      if (trial.location().DistanceTo(p) < best.location().DistanceTo(p)) {
-        uv = found;
-        best = trial;
-      }
+    const KLOVPoint2D found = invertNewtonBounded(p, &trial, nearestSample(*this, part, p));
+    if (trial.location().DistanceTo(p) < best.location().DistanceTo(p)) {
+      uv = found;
+      best = trial;
+    }
+  };
+  if (toBeat() > 0.0) {
+    const std::vector<Patch> patches = patchesWithin(*this, p, toBeat());
+    for (const Patch& patch : patches) searchFrom(patch.span, patch.leastDistance);
+
+    // A patch that may pass through the point can hide that place behind a fold of its own.
+    for (const Patch& patch : patches) {
+      if (patch.leastDistance > tolerance) break;
+      for (int corner = 0; corner < 4; ++corner) searchFrom(quarterOf(patch.span, corner), patch.leastDistance);
     }
   }
   if (frame) *frame = best;

@@ -63,7 +63,8 @@ class KLOV_GEOMETRY_API Gk_OffsetSurface3 : public Gk_BaseSurface3, public Gk_Of
   /// taken from just inside.
   KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const override;
 
-  /// Both invert on the reference, whose normals are this surface's too.
+  /// Both invert on the reference, whose normals are this surface's too. Where the offset crosses itself other than
+  /// about an axis, one of its points may invert to another sheet.
   KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
   KLOVPoint2D invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const override;
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
+#include "curves/KLOVBSCurve.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
 #include "surfaces/gk_bssurface.h"
+#include "surfaces/gk_spunsurface.h"
 
 namespace {
 
@@ -63,6 +65,16 @@ TEST(BSplineSurface, InvertsPointsOnItAndComesAsNearToOthersAsADenseSearch) {
         EXPECT_LE(surface.eval(uv).DistanceTo(p), nearest * (1 + 1e-9));
       }
     }
+  }
+}
+
+TEST(BSplineSurface, InvertsPointsBehindAFoldOfTheirOwnPatch) {
+  // Profiles that pass close to the axis fold their patches over.
+  for (const auto& [name, def] : sampleCurves()) {
+    if (!def.isPeriodic() || def.degree() > 2) continue;
+    const Gk_SpunSurface3 spun(KLOVBaseCurve3DHandle(new KLOVBSCurve3D(def)), {}, {0, 0, 1}, {1, 0, 0});
+    const Gk_BSSurface3 net(spun.bspline({def.domain(), {0, 3}}));
+    for (const KLOVPoint2D& uv : gridOver(net.span(), 12)) EXPECT_LE(distanceTo(net, net.eval(uv)), 1e-9) << name;
   }
 }
 

@@ -31,6 +31,13 @@ TEST(HostileSurfaceInput, ASpanOfCountlessTurnsHasTheBoxOfOne) {
   EXPECT_THAT(box.low(), IsNear(KLOVPoint3D(-3, -3, -1), 1e-12));
 }
 
+TEST(HostileSurfaceInput, ASpanOfCountlessTurnsHasNoNet) {
+  const Gk_Torus3 torus({0, 0, 0}, {0, 0, 1}, {2, 0, 0}, 1, true);
+  for (const Gk_Span& span : {Gk_Span({0, 1e5}, Gk_Domain(0, 1)), Gk_Span({0, 2e3}, Gk_Domain(0, 2e3))}) {
+    EXPECT_REPORTS(EXPECT_EQ(torus.bspline(span).uSize(), 0));
+  }
+}
+
 TEST(HostileSurfaceInput, NestedOffsetsLookOnlyOnceForAMissingNormal) {
   struct CollapsedPlane : Gk_Plane3 {
     KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const override {

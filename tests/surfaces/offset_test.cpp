@@ -88,6 +88,23 @@ TEST(Offset, FlattensExactlyWhereARadiusPassesThroughZero) {
   EXPECT_TRUE(cases[0].span.uDomain().isContained(dynamic_cast<Gk_Surface3&>(*rebased).getMap().apply({})[0]));
 }
 
+TEST(Offset, InvertsOntoTheSheetThatPassesThroughThePoint) {
+  const struct {
+    const char* name;
+    Surface base;
+    double distance;
+    Gk_Span span;
+  } cases[] = {
+      {"shallow cone", new Gk_Cone3(circle(1), 0.28, 0.96, 1, false), 0.5, spanOf(-1, 2, 0, 6)},
+      {"outer part of a torus", new Gk_Torus3(Gk_Torus3Def(circle(1), 2, true)), -0.3, spanOf(0, 6, 1.9, 2.09)},
+      {"inner part of a torus", new Gk_Torus3(Gk_Torus3Def(circle(1), 2, false)), -0.3, spanOf(0, 6, 2.1, 4)}};
+  for (const auto& c : cases) {
+    const Gk_OffsetSurface3 offset(c.base, c.distance);
+    for (const KLOVPoint2D& uv : gridOver(c.span, 6)) EXPECT_LE(distanceTo(offset, offset.eval(uv)), 1e-9) << c.name;
+  }
+  EXPECT_THAT(Gk_OffsetSurface3(ellipsoid(1, 1), 0.5).invert({0.3, 0.3, 0}), IsNear(KLOVPoint2D(kPi / 4, 0), 1e-14));
+}
+
 TEST(Offset, TakesTheNormalAtAPoleFromJustInside) {
   const Gk_Span globe = spanOf(0, 2 * kPi, -kPi / 2, kPi / 2);
   const Gk_Domain meridian(-kPi / 2, kPi / 2);

@@ -19,8 +19,8 @@ class Gk_BaseSurface3;
 /// A range without arcs gives empty results. All results belong to the caller, and threads may share the object.
 class KLOV_GEOMETRY_API Gk_NurbsConic {
  public:
-  /// The most arcs that a range may need.
-  static constexpr int kMostArcs = 1 << 20;
+  /// The most arcs that a range may need. They make a thousand turns, which only a damaged range exceeds.
+  static constexpr int kMostArcs = 1 << 12;
 
   explicit Gk_NurbsConic(double maxArcAngle) : _maxArcAngle(maxArcAngle) {}
 
