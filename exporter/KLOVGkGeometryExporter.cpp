@@ -57,23 +57,12 @@ KLOVResult captureBSpline(const Curve* curve, Def& target) {
   });
 }
 
-/// Whether `range` winds about an ellipse so often that only a damaged period explains it. Every turn would cost
-/// control points.
-bool windsTooOften(const KLOVCurve3D& curve, const Gk_Domain& range) {
-  constexpr double kMostTurns = 100;
-  KLOVCurveTypeCallback3D visitor;
-  curve.traverse(&visitor);
-  return visitor.getType() == KLOVCurveType::Ellipse &&
-         range.length() * std::abs(visitor.getMap().scale()) > kMostTurns * KLOV2PI;
-}
-
 /// Empty for a curve that needs a range and has none.
 KLOVBSplineDef3D convert(const KLOVCurve3D& curve) {
   const KLOVBSplineDef3D whole = curve.bspline(Gk_Def::FuzzPos, nullptr);
   if (whole.isWellFormed()) return whole;
   const Gk_Domain range = curve.principalRange();
-  if (!range.isProper() || windsTooOften(curve, range)) return {};
-  return curve.bspline(range, Gk_Def::FuzzPos, nullptr);
+  return range.isProper() ? curve.bspline(range, Gk_Def::FuzzPos, nullptr) : KLOVBSplineDef3D();
 }
 
 template <int N>

@@ -91,7 +91,7 @@ TEST_F(HostileInput, NumbersThatAreNotFiniteAreNotPassedOn) {
 TEST_F(HostileInput, AHugePeriodIsNotWoundAboutAnEllipse) {
   const KLOVBaseCurve3DHandle circle = new KLOVEllipse3D(kO, kX, kY);
   EXPECT_TRUE(readCurve<3>(exporter, add(new KLOVPeriodicCurve3D(circle, {0, 2 * KLOV2PI}))));
-  EXPECT_FALSE(readCurve<3>(exporter, add(new KLOVPeriodicCurve3D(circle, {0, 1e6}))));
+  EXPECT_REPORTS(EXPECT_FALSE(readCurve<3>(exporter, add(new KLOVPeriodicCurve3D(circle, {0, 1e6})))));
 }
 
 TEST_F(HostileInput, TheRedirectorCatchesWhatAnOwnerThrows) {
