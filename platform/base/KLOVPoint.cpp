@@ -89,3 +89,5 @@ KLOVPoint3D KLOVPoint3D::Orthogonalize() const {
   axis[least] = 1.0;
   return (axis - unit * unit[least]).Normalize();
 }
+
+static_assert(sizeof(KLOVWeightPoint3D) <= 40, "a control point is four numbers and a table pointer");

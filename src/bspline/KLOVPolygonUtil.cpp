@@ -8,7 +8,6 @@
 #include "base/gk_func.h"
 #include "bspline/KLOVNetLine.h"
 
-using klov::detail::check;
 using klov::detail::NetLine;
 
 namespace {
