@@ -1,6 +1,7 @@
 #include "curves/KLOVLine.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace klov::detail {
 
@@ -20,6 +21,9 @@ class LineSnapper : public SnapperStack<N> {
  private:
   const LineCurve<N>& _line;
 };
+
+using KLOVLineSnapper2D = LineSnapper<2>;
+using KLOVLineSnapper3D = LineSnapper<3>;
 
 /// No line is shorter than `leastLength`.
 template <int N>
@@ -106,7 +110,8 @@ void LineCurve<N>::traverse(CurveCallbackOf<N>* callback) const {
 
 template <int N>
 Snapper<N>* LineCurve<N>::getSnapper() const {
-  return new LineSnapper<N>(*this);
+  using Line = std::conditional_t<N == 2, KLOVLineSnapper2D, KLOVLineSnapper3D>;
+  return new Line(*this);
 }
 
 template <int N>
