@@ -4,7 +4,6 @@
 
 #include "base/gk_func.h"
 #include "bspline/interpolation/gk_nurbsconic.h"
-#include "curves/KLOVSnapper.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfmath.h"
 #include "surfaces/gk_surfsearch.h"
@@ -13,22 +12,6 @@ using klov::detail::Angle;
 using klov::detail::spanCircle;
 
 namespace {
-
-class KLOVEllipsoidSnapper3D final : public KLOVSnapper3D {
- public:
-  explicit KLOVEllipsoidSnapper3D(const Gk_Ellipsoid3& ellipsoid) : _ellipsoid(ellipsoid) {}
-
-  bool snapPoint(KLOVPoint3D* point) override {
-    if (!point || !getCntl()) return false;
-    if (snapOnto(_ellipsoid.cen(), point)) return true;
-    const KLOVPoint3D direction = (*point - _ellipsoid.cen()).Normalize();
-    const double offAxis = KLOVPoint3D::VectorProduct(direction, _ellipsoid.Z().Normalize()).Length();
-    return offAxis > getCntl()->getVecTol() && snapOnto(_ellipsoid.eval(_ellipsoid.invert(*point)), point);
-  }
-
- private:
-  const Gk_Ellipsoid3& _ellipsoid;
-};
 
 /// The longitude and latitude of the surface point that lies in the direction of `p`, seen from the centre.
 KLOVPoint2D anglesTowards(const Gk_Ellipsoid3Def& ellipsoid, const KLOVPoint3D& p) {
@@ -111,4 +94,12 @@ void Gk_Ellipsoid3::traverse(Gk_SurfaceCallback3* callback) const {
   if (callback) callback->doCallback(*this, true);
 }
 
-KLOVSnapper3D* Gk_Ellipsoid3::getSnapper() const { return new KLOVEllipsoidSnapper3D(*this); }
+KLOVSnapper3D* Gk_Ellipsoid3::getSnapper() const { return new KLOVEllipsoidSnapper3D(this); }
+
+bool KLOVEllipsoidSnapper3D::snapPoint(KLOVPoint3D* point) {
+  if (!_ellipsoid || !point || !getCntl()) return false;
+  if (snapOnto(_ellipsoid->cen(), point)) return true;
+  const KLOVPoint3D direction = (*point - _ellipsoid->cen()).Normalize();
+  const double offAxis = KLOVPoint3D::VectorProduct(direction, _ellipsoid->Z().Normalize()).Length();
+  return offAxis > getCntl()->getVecTol() && snapOnto(_ellipsoid->eval(_ellipsoid->invert(*point)), point);
+}

@@ -5,6 +5,7 @@
 #include "base/KLOVStreamFormatter.h"
 #include "core/KLOVGeometryExport.h"
 #include "core/KLOVHandle.h"
+#include "curves/KLOVSnapper.h"
 #include "surfaces/gk_basesurf.h"
 
 /// An ellipsoid or a sphere, as a value: a centre and three semi-axis vectors, of which Z is the polar one. The
@@ -66,3 +67,14 @@ class KLOV_GEOMETRY_API Gk_Ellipsoid3 : public Gk_BaseSurface3, public Gk_Ellips
 };
 
 using Gk_Ellipsoid3Handle = KLOVHandle<Gk_Ellipsoid3>;
+
+/// Snaps points onto the centre of an ellipsoid, which must outlive it, and, off its polar axis, onto the surface.
+class KLOV_GEOMETRY_API KLOVEllipsoidSnapper3D : public KLOVSnapper3D {
+ public:
+  explicit KLOVEllipsoidSnapper3D(const Gk_Ellipsoid3* ellipsoid) : _ellipsoid(ellipsoid) {}
+
+  bool snapPoint(KLOVPoint3D* point) override;
+
+ private:
+  const Gk_Ellipsoid3* _ellipsoid;
+};

@@ -1,28 +1,20 @@
 #include "surfaces/gk_plane.h"
 
-#include "curves/KLOVSnapper.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfmath.h"
 
 using klov::detail::check;
 
-namespace {
-
-class KLOVPlaneSnapper3D final : public KLOVSnapperStack3D {
- public:
-  explicit KLOVPlaneSnapper3D(const Gk_Plane3& plane) : _plane(plane) {
-    for (const KLOVPoint3D& direction : {plane.uAxis().Normalize(), plane.vAxis().Normalize(), plane.normal()}) {
-      push(new KLOVUnitVectorSnapper3D(direction));
-    }
+KLOVPlaneSnapper3D::KLOVPlaneSnapper3D(const Gk_Plane3* plane) : _plane(plane) {
+  if (!check(plane != nullptr)) return;
+  for (const KLOVPoint3D& direction : {plane->uAxis().Normalize(), plane->vAxis().Normalize(), plane->normal()}) {
+    push(new KLOVUnitVectorSnapper3D(direction));
   }
+}
 
-  bool snapPoint(KLOVPoint3D* point) override { return point && snapOnto(_plane.eval(_plane.invert(*point)), point); }
-
- private:
-  const Gk_Plane3& _plane;
-};
-
-}  // namespace
+bool KLOVPlaneSnapper3D::snapPoint(KLOVPoint3D* point) {
+  return _plane && point && snapOnto(_plane->eval(_plane->invert(*point)), point);
+}
 
 Gk_Plane3Def::Gk_Plane3Def(const KLOVPoint3D& root, const KLOVPoint3D& normal)
     : _rootPoint(root), _uAxis(normal.Orthogonalize()), _vAxis(KLOVPoint3D::VectorProduct(normal, _uAxis)) {}
@@ -87,4 +79,4 @@ void Gk_Plane3::traverse(Gk_SurfaceCallback3* callback) const {
   if (callback) callback->doCallback(*this, true);
 }
 
-KLOVSnapper3D* Gk_Plane3::getSnapper() const { return new KLOVPlaneSnapper3D(*this); }
+KLOVSnapper3D* Gk_Plane3::getSnapper() const { return new KLOVPlaneSnapper3D(this); }

@@ -5,6 +5,7 @@
 #include "base/KLOVStreamFormatter.h"
 #include "core/KLOVGeometryExport.h"
 #include "core/KLOVHandle.h"
+#include "curves/KLOVSnapper.h"
 #include "surfaces/gk_basesurf.h"
 
 /// A plane, as a value: a root point and two axes, which may be oblique and of any length but never parallel.
@@ -71,3 +72,14 @@ class KLOV_GEOMETRY_API Gk_Plane3 : public Gk_BaseSurface3, public Gk_Plane3Def 
 };
 
 using Gk_Plane3Handle = KLOVHandle<Gk_Plane3>;
+
+/// Snaps points onto a plane, which must outlive it, and unit vectors onto its axes and normal.
+class KLOV_GEOMETRY_API KLOVPlaneSnapper3D : public KLOVSnapperStack3D {
+ public:
+  explicit KLOVPlaneSnapper3D(const Gk_Plane3* plane);
+
+  bool snapPoint(KLOVPoint3D* point) override;
+
+ private:
+  const Gk_Plane3* _plane;
+};
