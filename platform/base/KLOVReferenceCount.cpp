@@ -4,10 +4,27 @@
 
 KLOVReferenceCount::~KLOVReferenceCount() = default;
 
-void KLOVReferenceCount::RaiseReference() { _references.fetch_add(1, std::memory_order_relaxed); }
+void KLOVReferenceCount::RaiseReference() {
+  for (int lent = _lent.load(std::memory_order_relaxed); lent > 0;) {
+    if (_lent.compare_exchange_weak(lent, lent - 1, std::memory_order_relaxed)) return;
+  }
+  _references.fetch_add(1, std::memory_order_relaxed);
+}
 
 void KLOVReferenceCount::LowerReference() {
   if (_references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+void KLOVReferenceCount::LendReference() {
+  _references.fetch_add(1, std::memory_order_relaxed);
+  _lent.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool KLOVReferenceCount::LowerReferenceUnlessLast() {
+  for (int count = _references.load(std::memory_order_relaxed); count > 1;) {
+    if (_references.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel)) return true;
+  }
+  return false;
 }
 
 const char* KLOVReferenceCount::GetName() const { return "KLOVReferenceCount"; }

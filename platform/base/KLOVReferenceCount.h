@@ -6,7 +6,7 @@
 #include "base/KLOVBaseExport.h"
 
 /// The base of objects that handles keep alive. The count is atomic and starts at 0, in a copy too; an object that
-/// no handle ever takes may live on the stack.
+/// no handle ever takes may live on the stack. Any number of threads may raise and lower it.
 class KLOV_BASE_API KLOVReferenceCount {
  public:
   KLOVReferenceCount() = default;
@@ -19,6 +19,14 @@ class KLOV_BASE_API KLOVReferenceCount {
   /// Deletes the object when this was its last reference.
   virtual void LowerReference();
 
+  /// Takes a reference now for the handle that takes this object next, which then adds none of its own. A registry
+  /// lends one under its lock with every pointer it hands out, so that the object cannot die before the caller's handle
+  /// holds it.
+  void LendReference();
+
+  /// Lowers the count unless this is the last reference, and says whether it did.
+  bool LowerReferenceUnlessLast();
+
   /// A name for diagnostics.
   virtual const char* GetName() const;
 
@@ -26,6 +34,7 @@ class KLOV_BASE_API KLOVReferenceCount {
 
  private:
   std::atomic<int> _references = 0;
+  std::atomic<int> _lent = 0;
 };
 
 /// Holds one reference on an object, or nothing. Handles compare by the address of their object.

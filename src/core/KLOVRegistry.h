@@ -8,7 +8,8 @@
 namespace klov::detail {
 
 /// Finds live objects by their persistent identifier, for any number of threads. It holds no reference: an object
-/// takes itself out when it dies.
+/// takes itself out when it dies, and lets go of its last reference through `release`, so that a lookup never finds it
+/// dying.
 template <class T>
 class Registry {
  public:
@@ -19,7 +20,8 @@ class Registry {
     return entry ? *entry : nullptr;
   }
 
-  /// The object registered under `id`; if there is none, the one that `make()` returns, which is then registered.
+  /// The object registered under `id`; if there is none, the one that `make()` returns, which is then registered. It
+  /// comes with a reference lent to the handle that the caller takes it into.
   template <class Make>
   T* findOrAdd(std::uint64_t id, Make make) {
     const KLOVMutex::LockGuard_t lock(_mutex);
@@ -28,7 +30,15 @@ class Registry {
       object = make();
       _objects.Add(id, object);
     }
+    object->LendReference();
     return object;
+  }
+
+  /// Lets go of one reference on a registered object; the last one goes under the lock.
+  void release(T& object) {
+    if (object.LowerReferenceUnlessLast()) return;
+    const KLOVMutex::LockGuard_t lock(_mutex);
+    object.KLOVReferenceCount::LowerReference();
   }
 
   /// Removes the entry of `id` only if it is `object`'s: after `clear()` it may belong to a newer one.

@@ -152,6 +152,14 @@ KLOVCurve3D::~KLOVCurve3D() {
   if (_shared) _mapIdToCurve.remove(_base->GetPersistentIdentifier(), this);
 }
 
+void KLOVCurve3D::LowerReference() {
+  if (_shared) {
+    _mapIdToCurve.release(*this);
+  } else {
+    SharedCurve::LowerReference();
+  }
+}
+
 KLOVCurve3DHandle KLOVCurve3D::Copy() const {
   Gk_LinMap map = _map;
   return checkBase() ? Create(_base->clone(), &map) : nullptr;
@@ -226,6 +234,8 @@ void KLOVCurve2D::ReleaseIdToPCurveMap() { _mapIdToPCurve.clear(); }
 KLOVCurve2D::~KLOVCurve2D() {
   if (_base) _mapIdToPCurve.remove(_base->GetPersistentIdentifier(), this);
 }
+
+void KLOVCurve2D::LowerReference() { _mapIdToPCurve.release(*this); }
 
 KLOVCurve2DHandle KLOVCurve2D::Copy() const { return checkBase() ? Create(_base->clone(), _map) : nullptr; }
 

@@ -81,8 +81,9 @@ extern template class KLOV_GEOMETRY_API SharedCurve<3>;
 /// The curve in space that callers hold: its point at s is the base curve's at map(s). It is registered under the base
 /// curve's persistent identifier for as long as it lives.
 ///
-/// `Create` and `Get` return a plain pointer, and the registry holds no reference: take a new curve into a handle, and
-/// use a curve that was found only while some handle keeps it alive. Any thread may call the static operations.
+/// The registry holds no reference. `Create` returns a plain pointer that comes with a reference lent to it, which the
+/// first handle to take it takes over: take every result into a handle. `Get` lends none, so use a curve that it found
+/// only while some handle keeps it alive. Any thread may call the static operations.
 class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
  public:
   using SharedCurve::bspline;
@@ -101,6 +102,9 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
   static void ReleaseIdToCurveMap();
 
   ~KLOVCurve3D() override;
+
+  /// The last reference on a registered curve goes under the registry's lock, so that no lookup finds it dying.
+  void LowerReference() override;
 
   /// Over a clone of the base curve, with the same map: `Copy` is registered, `clone` is not.
   KLOVCurve3DHandle Copy() const;
@@ -147,6 +151,7 @@ class KLOV_GEOMETRY_API KLOVCurve2D : public klov::detail::SharedCurve<2> {
   static void ReleaseIdToPCurveMap();
 
   ~KLOVCurve2D() override;
+  void LowerReference() override;
 
   KLOVCurve2DHandle Copy() const;
   KLOVBaseCurve2DHandle clone() const override;

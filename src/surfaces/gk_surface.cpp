@@ -30,6 +30,8 @@ Gk_Surface3::Gk_Surface3(const Gk_BaseSurface3Handle& base, bool forward, const 
 
 Gk_Surface3::~Gk_Surface3() { _mapIdToSurface.remove(_base->GetPersistentIdentifier(), this); }
 
+void Gk_Surface3::LowerReference() { _mapIdToSurface.release(*this); }
+
 Gk_Surface3Handle Gk_Surface3::Copy() const { return Create(_base->clone(), _forward, _map); }
 
 Gk_BaseSurface3Handle Gk_Surface3::clone() const {

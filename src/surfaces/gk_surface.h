@@ -16,11 +16,12 @@ using Gk_Surface3Handle = KLOVHandle<Gk_Surface3>;
 /// take and give face parameters.
 ///
 /// A process-wide registry finds the face of a base by the base's persistent identifier. It holds no reference: a face
-/// lives by its callers' handles and leaves the registry when it dies. Any thread may call the static operations, but
-/// a pointer to a face that exists already is only safe while some handle keeps that face alive.
+/// lives by its callers' handles and leaves the registry when it dies. Any thread may call the static operations.
+/// `Create` lends its result a reference, which the first handle to take it takes over: take every result into a
+/// handle. `Get` lends none, so what it finds is only safe while some handle keeps it alive.
 class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
  public:
-  /// The face of `base`, for the caller to wrap in a handle. If it has one already, `forward` and `map` are ignored.
+  /// The face of `base`, for the caller to take into a handle. If it has one already, `forward` and `map` are ignored.
   /// A null base is a failed check and gives null.
   static Gk_Surface3* Create(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map);
 
@@ -32,6 +33,9 @@ class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
 
   Gk_Surface3& operator=(const Gk_Surface3&) = delete;
   ~Gk_Surface3() override;
+
+  /// The last reference goes under the registry's lock, so that no lookup finds the face dying.
+  void LowerReference() override;
 
   /// Names this face for `exporter`, which finds it again through `Get`.
   void GetIdentifier(KLOVGeometryExporter* exporter, KLOVIdentifier& out) const;

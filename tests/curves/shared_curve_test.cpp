@@ -69,7 +69,7 @@ TEST(SharedCurve, LivesInANativeMapUnlessThatRefusesIt) {
   for (NativeLine::Map* map : {&native, static_cast<NativeLine::Map*>(nullptr)}) {
     const KLOVBaseCurve3DHandle base = new NativeLine(map);
     const KLOVCurve3DHandle curve = KLOVCurve3D::Create(base, nullptr);
-    EXPECT_EQ(KLOVCurve3D::Create(base, nullptr), curve.get());
+    EXPECT_EQ(KLOVCurve3DHandle(KLOVCurve3D::Create(base, nullptr)), curve);
     EXPECT_EQ(KLOVCurve3D::Get(base->GetPersistentIdentifier()), map ? nullptr : curve.get());
     EXPECT_EQ(native.size(), 1U);
   }

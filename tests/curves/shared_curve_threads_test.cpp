@@ -30,4 +30,20 @@ TEST(SharedCurve, ServesEightThreads) {
   EXPECT_EQ(dumpOf(def), dumpOf(wavyCurve()));
 }
 
+TEST(SharedCurve, IsNeverFoundDying) {
+  // No handle outlives a round, so the last release of one thread races the lookup of another.
+  const KLOVBaseCurve3DHandle base = new KLOVLine3D({}, {2, 0, 0});
+  const KLOVBaseCurve2DHandle flatBase = new KLOVLine2D({}, {2, 0});
+  onEightThreads([&](int) {
+    for (int round = 0; round < 2000; ++round) {
+      const KLOVCurve3DHandle curve = KLOVCurve3D::Create(base, nullptr);
+      const KLOVCurve2DHandle flat = KLOVCurve2D::Create(flatBase, {});
+      ASSERT_EQ(curve->eval(1, nullptr)[0], 2);
+      ASSERT_EQ(flat->eval(1, nullptr)[0], 2);
+    }
+  });
+  EXPECT_EQ(KLOVCurve3D::Get(base->GetPersistentIdentifier()), nullptr);
+  EXPECT_EQ(KLOVCurve2D::Get(flatBase->GetPersistentIdentifier()), nullptr);
+}
+
 }  // namespace

@@ -39,7 +39,7 @@ struct NativePlane : Gk_Plane3 {
 TEST(FaceRegistry, HoldsOneFaceABaseWhileThatFaceLives) {
   const Gk_BaseSurface3Handle base = plane();
   Gk_Surface3Handle face = Gk_Surface3::Create(base, true, {});
-  EXPECT_EQ(Gk_Surface3::Create(base, false, crossingMap()), face.get());
+  EXPECT_EQ(Gk_Surface3Handle(Gk_Surface3::Create(base, false, crossingMap())), face);
   EXPECT_TRUE(face->GetFaceSense());
 
   KLOVIdentifier identifier;
