@@ -300,6 +300,7 @@ Gk_Partition& Gk_Partition::makeOpen(double a, double b, int* nFront, int* nEnd,
 Gk_Partition& Gk_Partition::makePeriodic(int shift) {
   if (!check(_degree >= 1 && shift >= 1 && shift <= n_knots() - _degree) || !checkRoomFor(2LL * _degree)) return *this;
   const double period = knot(shift + _degree - 1) - knot(_degree - 1);
+  if (!check(std::isfinite(knot(0) - period) && std::isfinite(knot(n_knots() - 1) + period))) return *this;
 
   // A new knot joins the outermost breakpoint where the same two knots a period away share theirs. Comparing values
   // alone would let rounding split a multiple knot far from the origin.

@@ -166,7 +166,8 @@ class KLOV_GEOMETRY_API Gk_Partition {
   /// Keeps only the knots that the domain [a, b] needs and writes how many went at each end.
   Gk_Partition& makeOpen(double a, double b, int* nFront, int* nEnd, int work = 0);
 
-  /// Continues a periodic sequence with `shift` knots a period by `degree()` knots at each end.
+  /// Continues a periodic sequence with `shift` knots a period by `degree()` knots at each end. Knots beyond the range
+  /// of numbers are a failed check and change nothing.
   Gk_Partition& makePeriodic(int shift);
 
   /// This partition if it has `n` breakpoints; else a new one whose spans are divided evenly by breakpoints of

@@ -63,7 +63,7 @@ class KLOV_GEOMETRY_API KLOVConstRadiusRBBlendDef {
 };
 
 /// A blend known only by the identifier of a fillet surface that another representation owns.
-class KLOVConstRadiusRBBlendDefFromFillet {
+class KLOV_GEOMETRY_API KLOVConstRadiusRBBlendDefFromFillet {
  public:
   KLOVConstRadiusRBBlendDefFromFillet() = default;
   explicit KLOVConstRadiusRBBlendDefFromFillet(const KLOVIdentifier& fillet) : _fillet(fillet) {}

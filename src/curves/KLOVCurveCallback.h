@@ -70,7 +70,7 @@ class KLOV_GEOMETRY_API KLOVCurveCallback2D : public klov::detail::CurveVisit<2>
 };
 
 /// Records the kind of the visited curve, for `getType()`.
-class KLOVCurveTypeCallback3D : public KLOVCurveType, public KLOVCurveCallback3D {
+class KLOV_GEOMETRY_API KLOVCurveTypeCallback3D : public KLOVCurveType, public KLOVCurveCallback3D {
  public:
   void doCallback(const KLOVSPCurveDef3D&) override { setType(SPCurve); }
   void doCallback(const KLOVIntersectionCurveDef3D&) override { setType(Intersection); }
@@ -80,7 +80,7 @@ class KLOVCurveTypeCallback3D : public KLOVCurveType, public KLOVCurveCallback3D
   void doDefaultCallback(const KLOVBaseCurve3D*) override { setType(Unknown); }
 };
 
-class KLOVCurveTypeCallback2D : public KLOVCurveType, public KLOVCurveCallback2D {
+class KLOV_GEOMETRY_API KLOVCurveTypeCallback2D : public KLOVCurveType, public KLOVCurveCallback2D {
  public:
   void doCallback(const KLOVBSCurveDef2D&) override { setType(BSpline); }
   void doCallback(const KLOVEllipseDef2D&) override { setType(Ellipse); }

@@ -51,7 +51,7 @@ class CurveDefCollector : public CurveCallbackOf<N> {
 
 }  // namespace klov::detail
 
-class KLOVCurveDefCallback2D : public klov::detail::CurveDefCollector<2> {};
+class KLOV_GEOMETRY_API KLOVCurveDefCallback2D : public klov::detail::CurveDefCollector<2> {};
 
 class KLOV_GEOMETRY_API KLOVCurveDefCallback3D : public klov::detail::CurveDefCollector<3> {
  public:

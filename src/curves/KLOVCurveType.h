@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/KLOVGeometryExport.h"
+
 /// The kind of a curve.
-class KLOVCurveType {
+class KLOV_GEOMETRY_API KLOVCurveType {
  public:
   enum Enum : int {
     Unknown = 0,

@@ -5,7 +5,7 @@
 
 /// Measures the arc of a visited circle over a range of angles; a shared curve's map plays no part. Any other curve
 /// leaves the length at 0, and one that is no ellipse also reports a failed check.
-class KLOVLengthApproximator : public KLOVCurveCallback3D {
+class KLOV_GEOMETRY_API KLOVLengthApproximator : public KLOVCurveCallback3D {
  public:
   using KLOVCurveCallback3D::doCallback;
 

@@ -67,8 +67,8 @@ class PointLink : public Link {
 
 }  // namespace klov::detail
 
-class Link2D : public klov::detail::PointLink<2> {};
-class Link3D : public klov::detail::PointLink<3> {};
+class KLOV_GEOMETRY_API Link2D : public klov::detail::PointLink<2> {};
+class KLOV_GEOMETRY_API Link3D : public klov::detail::PointLink<3> {};
 
 /// What `KLOVCurveSequencer` needs of a curve. A caller wraps each of its own curves in one of these.
 class KLOV_GEOMETRY_API KLOVSequenceBaseCurve : public KLOVReferenceCount {

@@ -132,7 +132,7 @@ class KLOV_GEOMETRY_API KLOVPointSnapper3D : public KLOVSnapper3D {
 };
 
 /// Whether two unit vectors are perpendicular within a tolerance, and the correction that makes them exactly so.
-class KLOVUnitVectorOrthogonalSnapper3D {
+class KLOV_GEOMETRY_API KLOVUnitVectorOrthogonalSnapper3D {
  public:
   KLOVUnitVectorOrthogonalSnapper3D(const KLOVPoint3D& a, const KLOVPoint3D& b, double tol)
       : _dot(a * b), _snapped(std::abs(_dot) < tol) {}

@@ -60,44 +60,48 @@ class IsoParamLine {
 }  // namespace klov::detail
 
 /// Lines whose directions are the plane's axes.
-class Gk_PlaneIsoParamLine : public klov::detail::IsoParamLine<Gk_Plane3, KLOVLine3D, KLOVLine3D> {
+class KLOV_GEOMETRY_API Gk_PlaneIsoParamLine : public klov::detail::IsoParamLine<Gk_Plane3, KLOVLine3D, KLOVLine3D> {
  public:
   using IsoParamLine::IsoParamLine;
 };
 
 /// Cross-sections, of which the apex has none, and generators with a unit direction.
-class Gk_ConeIsoParamLine : public klov::detail::IsoParamLine<Gk_Cone3, KLOVEllipse3D, KLOVLine3D> {
+class KLOV_GEOMETRY_API Gk_ConeIsoParamLine : public klov::detail::IsoParamLine<Gk_Cone3, KLOVEllipse3D, KLOVLine3D> {
  public:
   using IsoParamLine::IsoParamLine;
 };
 
 /// Meridians, and parallels, of which a pole has none. Each ellipse starts on its longer axis, so its parameter may be
 /// a quarter turn from the surface's.
-class Gk_EllipsoidIsoParamLine : public klov::detail::IsoParamLine<Gk_Ellipsoid3, KLOVEllipse3D, KLOVEllipse3D> {
+class KLOV_GEOMETRY_API Gk_EllipsoidIsoParamLine
+    : public klov::detail::IsoParamLine<Gk_Ellipsoid3, KLOVEllipse3D, KLOVEllipse3D> {
  public:
   using IsoParamLine::IsoParamLine;
 };
 
 /// Circles around the tube, and circles about the axis.
-class Gk_TorusIsoParamLine : public klov::detail::IsoParamLine<Gk_Torus3, KLOVEllipse3D, KLOVEllipse3D> {
+class KLOV_GEOMETRY_API Gk_TorusIsoParamLine
+    : public klov::detail::IsoParamLine<Gk_Torus3, KLOVEllipse3D, KLOVEllipse3D> {
  public:
   using IsoParamLine::IsoParamLine;
 };
 
 /// Circles, of which a point on the axis has none, and turned copies of the profile; see `Gk_IsoParamCurveCallback`.
-class Gk_SpunSurfaceIsoParamLine : public klov::detail::IsoParamLine<Gk_SpunSurface3, KLOVEllipse3D, KLOVCurve3D> {
+class KLOV_GEOMETRY_API Gk_SpunSurfaceIsoParamLine
+    : public klov::detail::IsoParamLine<Gk_SpunSurface3, KLOVEllipse3D, KLOVCurve3D> {
  public:
   using IsoParamLine::IsoParamLine;
 };
 
 /// Lines with a unit direction, and moved copies of the curve; see `Gk_IsoParamCurveCallback`.
-class Gk_SweptSurfaceIsoParamLine : public klov::detail::IsoParamLine<Gk_SweptSurface3, KLOVLine3D, KLOVCurve3D> {
+class KLOV_GEOMETRY_API Gk_SweptSurfaceIsoParamLine
+    : public klov::detail::IsoParamLine<Gk_SweptSurface3, KLOVLine3D, KLOVCurve3D> {
  public:
   using IsoParamLine::IsoParamLine;
 };
 
 /// B-spline curves over the net's own knots; none where the net collapses to a point. It shares the net's arrays.
-class Gk_BSurfIsoParamline {
+class KLOV_GEOMETRY_API Gk_BSurfIsoParamline {
  public:
   explicit Gk_BSurfIsoParamline(const KLOVBSplineNetDef3D& net) : _net(net) {}
 

@@ -28,7 +28,8 @@ class EditableCurve : public BSplineDefOf<N> {
   /// Always false; compare points with a tolerance.
   bool operator==(const EditableCurve&) const { return false; }
 
-  /// Continues a periodic curve by `degree()` knots and points at each end, and clears the flag.
+  /// Continues a periodic curve by `degree()` knots and points at each end, and clears the flag. A curve that cannot
+  /// continue is a failed check and stays as it was.
   void makePeriodic() override;
 
   /// Cuts such a curve back to the part between its breakpoints `a` and `b`, and sets the flag.

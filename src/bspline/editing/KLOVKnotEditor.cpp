@@ -205,10 +205,12 @@ void KnotEditor<Polygon>::makePeriodic() {
   if (!check(isSound())) return;
   const int period = periodInKnots(_knots);
   if (!check(period < _points->size())) return;
+  const int knotsBefore = _knots.n_knots();
   _knots.Detach();
+  _knots.makePeriodic(period);
+  if (_knots.n_knots() == knotsBefore) return;
   _points->Detach();
   _points->makePeriodic(_knots.degree(), period);
-  _knots.makePeriodic(period);
   _def.setPeriodicFlag(false);
 }
 

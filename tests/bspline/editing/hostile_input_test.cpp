@@ -45,6 +45,13 @@ TEST(HostileEditing, CuttingBackToLessThanTheKnotToleranceIsRefused) {
   EXPECT_EQ(dumpOf(curve), before);
 }
 
+TEST(HostileEditing, APeriodBeyondTheRangeOfNumbersIsNotUnrolled) {
+  KLOVBSpline3D curve(curveAlongX(2, {0, 6e307, 1.2e308, 1.7e308}, {0, 1, 0}, true));
+  const std::string before = dumpOf(curve);
+  EXPECT_REPORTS(curve.makePeriodic());
+  EXPECT_EQ(dumpOf(curve), before);
+}
+
 TEST(HostileEditing, MergeKeepsTheSpansOfACurveWithFarParameters) {
   const KLOVBSpline3D first(curveAlongX(1, {0, 0.1}, {0, 1}));
   const KLOVBSpline3D second(curveAlongX(1, {1e12, 1e12 + 1}, {1, 2}));
