@@ -11,9 +11,7 @@ class KLOV_GEOMETRY_API KLOVLengthApproximator : public KLOVCurveCallback3D {
 
   explicit KLOVLengthApproximator(const Gk_Domain& angles) : _angles(angles) {}
 
-  void doCallback(const KLOVEllipseDef3D& def) override {
-    if (def.isCircle()) _length = def.majorRadius() * _angles.length();
-  }
+  void doCallback(const KLOVEllipseDef3D& def) override;
 
   double length() const { return _length; }
 
