@@ -113,8 +113,8 @@ void shiftPowerEnd(std::span<double> coeffs, int dim, std::span<const double> sh
   for (int k = 1; k <= n; ++k) addScaled(term(coeffs, dim, k), k / sumOfExponents, shift);
 }
 
-void transformPower(std::span<double> coeffs, int dim, bool rational, const KLOVMorph3D& morph) {
-  if (!check(morph.mapPoint({1.0, 1.0, 1.0}).IsFinite())) return;
+void transformPower(std::span<double> coeffs, int dim, bool rational, const KLOVMorph3D& morph, const char* source) {
+  if (!check(morph.mapPoint({1.0, 1.0, 1.0}).IsFinite(), source)) return;
   for (int k = 0; k <= degreeOf(coeffs, dim); ++k) {
     const std::span<double> a = term(coeffs, dim, k);
     const int spatial = std::min(rational ? dim - 1 : dim, 3);

@@ -49,8 +49,8 @@ void shiftPowerEnd(std::span<double> coeffs, int dim, std::span<const double> sh
 
 /// Transforms the first three coordinates, or as many as there are before the weight of a rational piece. Here `dim`
 /// is the size of one coefficient for a patch too, and the constant term comes first. A transform that is not finite is
-/// a failed check and changes nothing.
-void transformPower(std::span<double> coeffs, int dim, bool rational, const KLOVMorph3D& morph);
+/// a failed check of `source` and changes nothing.
+void transformPower(std::span<double> coeffs, int dim, bool rational, const KLOVMorph3D& morph, const char* source);
 
 /// ∫ y dx from 0 to `s`, where x and y are the first two coordinates; 0 if there are fewer.
 double integrateYdX(std::span<const double> coeffs, int dim, double s);

@@ -225,7 +225,9 @@ int GLIB_PP_Arc::ReverseU() {
   return kDone;
 }
 
-void GLIB_PP_Arc::apply(const KLOVMorph3D& morph) { transformPower(m_pCoeffs, m_Dim, m_IsRational, morph); }
+void GLIB_PP_Arc::apply(const KLOVMorph3D& morph) {
+  transformPower(m_pCoeffs, m_Dim, m_IsRational, morph, kCurveSource);
+}
 
 void GLIB_PP_Arc::dump(KLOVStreamFormatter& out) const {
   constexpr auto endl = KLOVStreamFormatter::endl;

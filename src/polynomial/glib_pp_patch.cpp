@@ -174,7 +174,7 @@ double* GLIB_PP_Patch::GetPatchBox() const {
   return new double[6]{box.low()[0], box.high()[0], box.low()[1], box.high()[1], box.low()[2], box.high()[2]};
 }
 
-void GLIB_PP_Patch::apply(const KLOVMorph3D& morph) { transformPower(_coeffs, _dim, _rational, morph); }
+void GLIB_PP_Patch::apply(const KLOVMorph3D& morph) { transformPower(_coeffs, _dim, _rational, morph, kSource); }
 
 int GLIB_PP_Patch::reparameterize() {
   const auto isUnit = [](const Axis& a) { return std::abs(a.end - a.start - 1.0) < GLIB_Shared::GetZero(); };

@@ -16,8 +16,10 @@ namespace klov::detail {
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
 
-/// `check` under the one source name by which hosts know arcs and curves.
-inline bool checkCurve(bool condition, int line = __builtin_LINE()) { return check(condition, "glib_pp_crv", line); }
+/// The one source name by which hosts know the failed checks of arcs and curves.
+constexpr const char* kCurveSource = "glib_pp_crv";
+
+inline bool checkCurve(bool condition, int line = __builtin_LINE()) { return check(condition, kCurveSource, line); }
 
 /// The derivative of any order at the normalised parameter `s`; order 0 is the point.
 GLIB_Point derivativeAt(const GLIB_PP_Arc& arc, double s, int order);
