@@ -34,10 +34,17 @@ class Registry {
     return object;
   }
 
-  /// Lets go of one reference on a registered object; the last one goes under the lock.
-  void release(T& object) {
+  /// Lets go of one reference on the object registered under `id`. The last one takes the entry out under the lock,
+  /// so that no lookup finds the object dying, and deletes the object after the lock is free: the object's members
+  /// may hold objects of other registries.
+  void release(T& object, std::uint64_t id) {
     if (object.LowerReferenceUnlessLast()) return;
-    const KLOVMutex::LockGuard_t lock(_mutex);
+    {
+      const KLOVMutex::LockGuard_t lock(_mutex);
+      // A lookup may have lent it a reference meanwhile.
+      if (object.LowerReferenceUnlessLast()) return;
+      remove(id, &object);
+    }
     object.KLOVReferenceCount::LowerReference();
   }
 

@@ -154,7 +154,7 @@ KLOVCurve3D::~KLOVCurve3D() {
 
 void KLOVCurve3D::LowerReference() {
   if (_shared) {
-    _mapIdToCurve.release(*this);
+    _mapIdToCurve.release(*this, _base->GetPersistentIdentifier());
   } else {
     SharedCurve::LowerReference();
   }
@@ -235,7 +235,13 @@ KLOVCurve2D::~KLOVCurve2D() {
   if (_base) _mapIdToPCurve.remove(_base->GetPersistentIdentifier(), this);
 }
 
-void KLOVCurve2D::LowerReference() { _mapIdToPCurve.release(*this); }
+void KLOVCurve2D::LowerReference() {
+  if (_base) {
+    _mapIdToPCurve.release(*this, _base->GetPersistentIdentifier());
+  } else {
+    SharedCurve::LowerReference();
+  }
+}
 
 KLOVCurve2DHandle KLOVCurve2D::Copy() const { return checkBase() ? Create(_base->clone(), _map) : nullptr; }
 

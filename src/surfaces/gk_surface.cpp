@@ -30,7 +30,7 @@ Gk_Surface3::Gk_Surface3(const Gk_BaseSurface3Handle& base, bool forward, const 
 
 Gk_Surface3::~Gk_Surface3() { _mapIdToSurface.remove(_base->GetPersistentIdentifier(), this); }
 
-void Gk_Surface3::LowerReference() { _mapIdToSurface.release(*this); }
+void Gk_Surface3::LowerReference() { _mapIdToSurface.release(*this, _base->GetPersistentIdentifier()); }
 
 Gk_Surface3Handle Gk_Surface3::Copy() const { return Create(_base->clone(), _forward, _map); }
 
