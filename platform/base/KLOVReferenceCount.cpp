@@ -1,12 +1,26 @@
 #include "base/KLOVReferenceCount.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+namespace {
+
+/// The objects that were lent a reference on this thread, once for each reference not yet taken over.
+std::vector<const KLOVReferenceCount*>& lentHere() {
+  thread_local std::vector<const KLOVReferenceCount*> lent;
+  return lent;
+}
+
+}  // namespace
 
 KLOVReferenceCount::~KLOVReferenceCount() = default;
 
 void KLOVReferenceCount::RaiseReference() {
-  for (int lent = _lent.load(std::memory_order_relaxed); lent > 0;) {
-    if (_lent.compare_exchange_weak(lent, lent - 1, std::memory_order_relaxed)) return;
+  std::vector<const KLOVReferenceCount*>& lent = lentHere();
+  if (const auto found = std::find(lent.rbegin(), lent.rend(), this); found != lent.rend()) {
+    lent.erase(std::next(found).base());
+    return;
   }
   _references.fetch_add(1, std::memory_order_relaxed);
 }
@@ -17,7 +31,7 @@ void KLOVReferenceCount::LowerReference() {
 
 void KLOVReferenceCount::LendReference() {
   _references.fetch_add(1, std::memory_order_relaxed);
-  _lent.fetch_add(1, std::memory_order_relaxed);
+  lentHere().push_back(this);
 }
 
 bool KLOVReferenceCount::LowerReferenceUnlessLast() {

@@ -82,8 +82,9 @@ extern template class KLOV_GEOMETRY_API SharedCurve<3>;
 /// curve's persistent identifier for as long as it lives.
 ///
 /// The registry holds no reference. `Create` returns a plain pointer that comes with a reference lent to it, which the
-/// first handle to take it takes over: take every result into a handle. `Get` lends none, so use a curve that it found
-/// only while some handle keeps it alive. Any thread may call the static operations.
+/// first handle on the same thread to take it takes over: take every result into a handle on the calling thread. `Get`
+/// lends none, so use a curve that it found only while some handle keeps it alive. Any thread may call the static
+/// operations.
 class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
  public:
   using SharedCurve::bspline;

@@ -17,8 +17,9 @@ using Gk_Surface3Handle = KLOVHandle<Gk_Surface3>;
 ///
 /// A process-wide registry finds the face of a base by the base's persistent identifier. It holds no reference: a face
 /// lives by its callers' handles and leaves the registry when it dies. Any thread may call the static operations.
-/// `Create` lends its result a reference, which the first handle to take it takes over: take every result into a
-/// handle. `Get` lends none, so what it finds is only safe while some handle keeps it alive.
+/// `Create` lends its result a reference, which the first handle on the same thread to take it takes over: take every
+/// result into a handle on the calling thread. `Get` lends none, so what it finds is only safe while some handle keeps
+/// it alive.
 class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
  public:
   /// The face of `base`, for the caller to take into a handle. If it has one already, `forward` and `map` are ignored.

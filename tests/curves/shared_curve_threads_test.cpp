@@ -1,3 +1,6 @@
+#include <latch>
+#include <thread>
+
 #include "curve_fixtures.h"
 #include "support/threads.h"
 
@@ -28,6 +31,29 @@ TEST(SharedCurve, ServesEightThreads) {
     }
   });
   EXPECT_EQ(dumpOf(def), dumpOf(wavyCurve()));
+}
+
+TEST(SharedCurve, OutlivesEveryOtherHandleUntilItsCreatorTakesIt) {
+  const KLOVBaseCurve3DHandle base = new KLOVLine3D({}, {2, 0, 0});
+  KLOVCurve3DHandle first = KLOVCurve3D::Create(base, nullptr);
+  std::latch created(1);
+  std::latch released(1);
+  std::jthread creator([&] {
+    KLOVCurve3D* const found = KLOVCurve3D::Create(base, nullptr);
+    created.count_down();
+    released.wait();
+    const KLOVCurve3DHandle taken = found;
+    EXPECT_EQ(taken->eval(1, nullptr)[0], 2);
+  });
+
+  // Another thread's handles come and go while the creator has not taken its curve yet.
+  created.wait();
+  KLOVCurve3DHandle copy = first;
+  first = nullptr;
+  copy = nullptr;
+  released.count_down();
+  creator.join();
+  EXPECT_EQ(KLOVCurve3D::Get(base->GetPersistentIdentifier()), nullptr);
 }
 
 TEST(SharedCurve, IsNeverFoundDying) {
