@@ -33,6 +33,7 @@ void KLOVBSplineDef::InsertPoint(int, KLOVPoint&) {}
 void KLOVBSplineDef::ReleasePolygon(KLOVPolygon*) {}
 
 void KLOVBSplineDef::apply(Gk_LinMap map) {
+  if (!klov::detail::check(klov::detail::keepsBreaksApart(_knots, map))) return;
   if (map.isNegate()) {
     map.negate();
     reverse();

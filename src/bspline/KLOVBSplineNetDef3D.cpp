@@ -10,6 +10,7 @@
 
 using klov::detail::blend;
 using klov::detail::check;
+using klov::detail::keepsBreaksApart;
 using klov::detail::SpanBasis;
 
 namespace {
@@ -115,10 +116,14 @@ KLOVBSplineNetDef3D KLOVBSplineNetDef3D::transpose() const {
 
 KLOVBSplineNetDef3D KLOVBSplineNetDef3D::apply(const Gk_BiLinMap& map) {
   const bool cross = map.isCross();
-  if (cross) *this = transpose();
-  KLOVBSplineDef::apply(cross ? map.getUMap().getVMap() : map.getUMap().getUMap());
-
+  const Gk_LinMap uMap = cross ? map.getUMap().getVMap() : map.getUMap().getUMap();
   Gk_LinMap vMap = cross ? map.getVMap().getUMap() : map.getVMap().getVMap();
+  if (!check(keepsBreaksApart(cross ? _vKnots : uKnots(), uMap) &&
+             keepsBreaksApart(cross ? uKnots() : _vKnots, vMap))) {
+    return *this;
+  }
+  if (cross) *this = transpose();
+  KLOVBSplineDef::apply(uMap);
   if (vMap.isNegate()) {
     vMap.negate();
     reverseV();

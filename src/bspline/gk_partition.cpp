@@ -331,7 +331,7 @@ Gk_Partition Gk_Partition::ensureNumBreaks(int n) const {
 
 void Gk_Partition::apply(const Gk_LinMap& map) {
   check(!map.isNegate());
-  if (!check(std::isfinite(map.apply(brk(0)) - map.apply(brk(n_brk() - 1))))) return;
+  if (!check(klov::detail::keepsBreaksApart(*this, map))) return;
   for (Break& b : _breaks) b.value = map.apply(b.value);
   _knotTol *= std::abs(map.scale());
 }
@@ -387,3 +387,17 @@ KLOVStreamFormatter& operator<<(KLOVStreamFormatter& out, const Gk_Partition& pa
   }
   return out << KLOVStreamFormatter::endl;
 }
+
+namespace klov::detail {
+
+bool keepsBreaksApart(const Gk_Partition& knots, const Gk_LinMap& map) {
+  if (knots.n_brk() == 0) return true;
+  if (!std::isfinite(map.apply(knots.brk(0)) - map.apply(knots.brk(knots.n_brk() - 1)))) return false;
+  // Far from the origin, rounding could bring two breakpoints together.
+  for (int i = 1; i < knots.n_brk(); ++i) {
+    if (map.apply(knots.brk(i - 1)) == map.apply(knots.brk(i))) return false;
+  }
+  return true;
+}
+
+}  // namespace klov::detail

@@ -174,7 +174,8 @@ class KLOV_GEOMETRY_API Gk_Partition {
   /// multiplicity 0, each into n / `n_brk()` + 1 parts.
   Gk_Partition ensureNumBreaks(int n) const;
 
-  /// Maps the values and scales the tolerance. A reversing map is a failed check.
+  /// Maps the values and scales the tolerance. A reversing map is a failed check. So is one that would round two
+  /// breakpoints onto one value, and it changes nothing.
   void apply(const Gk_LinMap& map);
 
   /// Maps the domain onto `target`.
@@ -196,3 +197,10 @@ class KLOV_GEOMETRY_API Gk_Partition {
 };
 
 KLOV_GEOMETRY_API KLOVStreamFormatter& operator<<(KLOVStreamFormatter& out, const Gk_Partition& partition);
+
+namespace klov::detail {
+
+/// Whether `map` takes the breakpoints to finite values, no two of them rounded onto one.
+bool keepsBreaksApart(const Gk_Partition& knots, const Gk_LinMap& map);
+
+}  // namespace klov::detail

@@ -36,6 +36,18 @@ TEST(HostileInput, IsReportedAndLeavesTheDefinitionAlone) {
        [&] {
          curve.reparametrize({1, 1});
        }},
+      {"knots rounded onto one another",
+       [&] {
+         curve.apply({1, 1e17});
+       }},
+      {"knots reversed and rounded onto one another",
+       [&] {
+         curve.apply({-1, 1e17});
+       }},
+      {"net knots rounded onto one another",
+       [&] {
+         net.apply({{1, 0}, {-1, 1e17}, true});
+       }},
   };
   for (const auto& [name, attempt] : cases) {
     SCOPED_TRACE(name);

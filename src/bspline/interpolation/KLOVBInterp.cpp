@@ -109,6 +109,7 @@ void CubicInterpolation<Def>::reverse() {
 
 template <class Def>
 void CubicInterpolation<Def>::apply(Gk_LinMap map) {
+  if (!check(keepsBreaksApart(_knots, map))) return;
   if (map.isNegate()) {
     map.negate();
     reverse();

@@ -1,6 +1,7 @@
 #include "bspline/interpolation/KLOVBInterpNetWeightPoint3D.h"
 
 using klov::detail::check;
+using klov::detail::keepsBreaksApart;
 
 KLOVBInterpNetWeightPoint3D::KLOVBInterpNetWeightPoint3D(const Gk_Partition& u, const Gk_Partition& v,
                                                          const KLOVPolynetWeightPoint3D& net, bool uPeriodic,
@@ -64,10 +65,11 @@ void KLOVBInterpNetWeightPoint3D::reverseV() {
 }
 
 void KLOVBInterpNetWeightPoint3D::apply(const Gk_BiLinMap& map) {
-  if (!check(interpolationNet().isRectangular())) return;
+  Gk_LinMap vMap = map.getLinVMap();
+  const bool keepsApart = keepsBreaksApart(_nested.knots(), map.getLinUMap()) && keepsBreaksApart(_vKnots, vMap);
+  if (!check(interpolationNet().isRectangular() && keepsApart)) return;
   _nested.apply(map.getLinUMap());
 
-  Gk_LinMap vMap = map.getLinVMap();
   if (vMap.isNegate()) {
     vMap.negate();
     reverseV();
