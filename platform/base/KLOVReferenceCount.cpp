@@ -2,24 +2,30 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace {
 
-/// The objects that were lent a reference on this thread, once for each reference not yet taken over.
-std::vector<const KLOVReferenceCount*>& lentHere() {
-  thread_local std::vector<const KLOVReferenceCount*> lent;
-  return lent;
-}
+/// The objects that were lent a reference on this thread, once for each reference not yet taken over, the newest last.
+/// A thread has few at a time; past `kMost` the oldest is forgotten, and its object outlives its handles. Plain
+/// storage, because not every Windows runtime destroys thread-local objects safely.
+struct Lent {
+  static constexpr int kMost = 16;
+  const KLOVReferenceCount* objects[kMost];
+  int count;
+};
+
+constinit thread_local Lent lentHere{};
 
 }  // namespace
 
 KLOVReferenceCount::~KLOVReferenceCount() = default;
 
 void KLOVReferenceCount::RaiseReference() {
-  std::vector<const KLOVReferenceCount*>& lent = lentHere();
-  if (const auto found = std::find(lent.rbegin(), lent.rend(), this); found != lent.rend()) {
-    lent.erase(std::next(found).base());
+  Lent& lent = lentHere;
+  for (int i = lent.count - 1; i >= 0; --i) {
+    if (lent.objects[i] != this) continue;
+    std::copy(lent.objects + i + 1, lent.objects + lent.count, lent.objects + i);
+    --lent.count;
     return;
   }
   _references.fetch_add(1, std::memory_order_relaxed);
@@ -31,7 +37,12 @@ void KLOVReferenceCount::LowerReference() {
 
 void KLOVReferenceCount::LendReference() {
   _references.fetch_add(1, std::memory_order_relaxed);
-  lentHere().push_back(this);
+  Lent& lent = lentHere;
+  if (lent.count == Lent::kMost) {
+    std::copy(lent.objects + 1, lent.objects + lent.count, lent.objects);
+    --lent.count;
+  }
+  lent.objects[lent.count++] = this;
 }
 
 bool KLOVReferenceCount::LowerReferenceUnlessLast() {

@@ -75,6 +75,15 @@ TEST(SharedCurve, LivesInANativeMapUnlessThatRefusesIt) {
   }
 }
 
+TEST(SharedCurve, OutlivesANativeMapThatLetsGoBeforeTheCallerTakesIt) {
+  NativeLine::Map native;
+  const KLOVBaseCurve3DHandle base = new NativeLine(&native);
+  KLOVCurve3D* const created = KLOVCurve3D::Create(base, nullptr);
+  native.clear();
+  const KLOVCurve3DHandle taken = created;
+  EXPECT_THAT(taken->eval(1, nullptr), IsNear(base->eval(1, nullptr), 0.0));
+}
+
 /// `curve` is a line through a map.
 template <int N>
 void expectOwnParameterThroughout(const BaseCurveOf<N>& curve) {

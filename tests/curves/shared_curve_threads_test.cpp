@@ -1,6 +1,3 @@
-#include <latch>
-#include <thread>
-
 #include "curve_fixtures.h"
 #include "support/threads.h"
 
@@ -36,22 +33,21 @@ TEST(SharedCurve, ServesEightThreads) {
 TEST(SharedCurve, OutlivesEveryOtherHandleUntilItsCreatorTakesIt) {
   const KLOVBaseCurve3DHandle base = new KLOVLine3D({}, {2, 0, 0});
   KLOVCurve3DHandle first = KLOVCurve3D::Create(base, nullptr);
-  std::latch created(1);
-  std::latch released(1);
+  Rendezvous step(2);
   std::jthread creator([&] {
     KLOVCurve3D* const found = KLOVCurve3D::Create(base, nullptr);
-    created.count_down();
-    released.wait();
+    step.arriveAndWait();
+    step.arriveAndWait();
     const KLOVCurve3DHandle taken = found;
     EXPECT_EQ(taken->eval(1, nullptr)[0], 2);
   });
 
   // Another thread's handles come and go while the creator has not taken its curve yet.
-  created.wait();
+  step.arriveAndWait();
   KLOVCurve3DHandle copy = first;
   first = nullptr;
   copy = nullptr;
-  released.count_down();
+  step.arriveAndWait();
   creator.join();
   EXPECT_EQ(KLOVCurve3D::Get(base->GetPersistentIdentifier()), nullptr);
 }

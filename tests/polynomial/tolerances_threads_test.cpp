@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
 #include <thread>
 
 #include "polynomial/glib_utilities.h"
@@ -30,18 +29,18 @@ TEST_F(SharedTolerances, EachThreadHasItsOwnHoweverLateItStarts) {
 }
 
 TEST_F(SharedTolerances, TheFirstThreadSetsEveryonesButStartsOnlyItsOwn) {
-  std::barrier step(2);
+  Rendezvous step(2);
   const std::jthread other([&] {
     GLIB_Shared::SetZero(0.005);
-    step.arrive_and_wait();
-    step.arrive_and_wait();
+    step.arriveAndWait();
+    step.arriveAndWait();
     EXPECT_EQ(GLIB_Shared::GetZero(), 0.002);
   });
-  step.arrive_and_wait();
+  step.arriveAndWait();
   GLIB_Shared::SetZero(0.002);
   GLIB_Shared::StartEngine();
   EXPECT_EQ(GLIB_Shared::GetZero(), 1e-5);
-  step.arrive_and_wait();
+  step.arriveAndWait();
 }
 
 TEST_F(SharedTolerances, MayBeReadWhileTheFirstThreadSetsThem) {

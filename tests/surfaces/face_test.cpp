@@ -23,6 +23,7 @@ Gk_BaseSurface3Handle plane() { return new Gk_Plane3({0, 0, 0}, {1, 0, 0}, {0, 1
 
 /// Keeps its one face itself, if it is told to.
 struct NativePlane : Gk_Plane3 {
+  using Gk_Plane3::Gk_Plane3;
   bool IsMappingHandledByNativeSystem() const override { return true; }
   bool AddToNativeMap(std::uint64_t, Gk_BaseSurface3Handle surface) const override {
     if (keeps) face = surface;
@@ -74,6 +75,14 @@ TEST(FaceRegistry, LeavesFacesToANativeMap) {
     EXPECT_EQ(Gk_Surface3::Get(face->GetPersistentIdentifier()), nullptr);
     base->face = nullptr;
   }
+}
+
+TEST(FaceRegistry, OutlivesANativeMapThatLetsGoBeforeTheCallerTakesIt) {
+  const KLOVHandle<NativePlane> base = new NativePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  Gk_Surface3* const created = Gk_Surface3::Create(base, true, {});
+  base->face = nullptr;
+  const Gk_Surface3Handle taken = created;
+  EXPECT_THAT(taken->eval({1, 2}), IsNear(KLOVPoint3D(1, 2, 0), 0.0));
 }
 
 TEST(Face, TurnsTheNormalByItsMapAndOnlyInEvalByItsSense) {
