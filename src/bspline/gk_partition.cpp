@@ -55,7 +55,14 @@ Gk_Partition::Gk_Partition(int degree, const double* values, int nValues, const 
     }
     const bool isEnd = i == 0 || i == count - 1;
     const int mult = isEnd && dropEnds ? mults[i] - 1 : mults[i];
-    if (!isEnd || mult > 0) append(values[i], mult);
+    if (isEnd && mult <= 0) continue;
+    // A value listed twice is one breakpoint with the knots of both.
+    if (n_brk() > 0 && _breaks[n_brk() - 1].value == values[i]) {
+      _breaks[n_brk() - 1].mult += mult;
+      _breaks[n_brk() - 1].lastKnot += mult;
+    } else {
+      append(values[i], mult);
+    }
   }
 }
 
@@ -324,7 +331,11 @@ Gk_Partition Gk_Partition::ensureNumBreaks(int n) const {
   Gk_Partition result(_degree, Gk_Def::FuzzKnot);
   for (int i = 0; i < n_brk(); ++i) {
     result.append(brk(i), mltp(i));
-    for (int j = 1; j < parts && i + 1 < n_brk(); ++j) result.append(brk(i) + j * (brk(i + 1) - brk(i)) / parts, 0);
+    for (int j = 1; j < parts && i + 1 < n_brk(); ++j) {
+      // Far from the origin a division may round onto a neighbour.
+      const double value = brk(i) + j * (brk(i + 1) - brk(i)) / parts;
+      if (value > result.brk(result.n_brk() - 1) && value < brk(i + 1)) result.append(value, 0);
+    }
   }
   return result;
 }

@@ -46,7 +46,8 @@ class KLOV_GEOMETRY_API Gk_Partition {
 
   explicit Gk_Partition(int degree = 0, double knotTol = Gk_Def::FuzzKnot);
 
-  /// From distinct values and their multiplicities; `dropEnds` says that they describe the full vector.
+  /// From ascending values and their multiplicities; `dropEnds` says that they describe the full vector. A value that
+  /// is listed twice in a row is one breakpoint.
   ///
   /// Counts that differ are a failed check, and the shorter one is used. Null arrays, negative multiplicities and
   /// values that decrease or are not finite are a failed check that leaves the partition empty.

@@ -25,6 +25,7 @@ TEST(Partition, ReadsBothFormsOfAKnotVector) {
   EXPECT_EQ(fromFlat({0, 500, 500 + 1e-8, 500 - 1e-8, 1000}, false), (Breaks{{0, 1}, {500, 3}, {1000, 1}}));
   EXPECT_EQ(fromBreaks({0, 0.5, 1}, {4, 1, 4}), kCubic);
   EXPECT_EQ(fromBreaks({0, 1}, {1, 4}), (Breaks{{1, 3}}));
+  EXPECT_EQ(fromBreaks({0, 0.5, 0.5, 1, 1}, {4, 1, 0, 2, 2}), (Breaks{{0, 3}, {0.5, 1}, {1, 3}}));
 }
 
 TEST(Partition, RefusesDamagedKnots) {
@@ -102,6 +103,10 @@ TEST(Partition, EditsReachCopiesAndKeepTheCounts) {
   EXPECT_TRUE(knots.domain().isSame({0.1, 0.7}, 0.0));
   EXPECT_REPORTS(knots.apply({-1, 0}));
   EXPECT_EQ(breaksOf(partitionOf(2, {{0, 2}, {3, 2}}).ensureNumBreaks(5)), (Breaks{{0, 2}, {1, 0}, {2, 0}, {3, 2}}));
+  // Two breakpoints a rounding step apart have no room between them.
+  const double far = 1e17;
+  const double next = std::nextafter(far, kInfinity);
+  EXPECT_EQ(breaksOf(partitionOf(2, {{far, 2}, {next, 2}}).ensureNumBreaks(5)), (Breaks{{far, 2}, {next, 2}}));
 }
 
 TEST(Periodic, UnrollingContinuesTheShapeAndCutsBack) {
