@@ -205,10 +205,11 @@ void KnotEditor<Polygon>::makePeriodic() {
   if (!check(isSound())) return;
   const int period = periodInKnots(_knots);
   if (!check(period < _points->size())) return;
-  const int knotsBefore = _knots.n_knots();
-  _knots.Detach();
-  _knots.makePeriodic(period);
-  if (_knots.n_knots() == knotsBefore) return;
+  Gk_Partition unrolled = _knots.Copy();
+  unrolled.makePeriodic(period);
+  // Near the end of the range of numbers, or under a huge knot tolerance, new knots may fall onto old ones.
+  if (!check(unrolled.n_knots() == _knots.n_knots() + 2 * _knots.degree())) return;
+  _knots = unrolled;
   _points->Detach();
   _points->makePeriodic(_knots.degree(), period);
   _def.setPeriodicFlag(false);

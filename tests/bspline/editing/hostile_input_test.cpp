@@ -46,10 +46,18 @@ TEST(HostileEditing, CuttingBackToLessThanTheKnotToleranceIsRefused) {
 }
 
 TEST(HostileEditing, APeriodBeyondTheRangeOfNumbersIsNotUnrolled) {
-  KLOVBSpline3D curve(curveAlongX(2, {0, 6e307, 1.2e308, 1.7e308}, {0, 1, 0}, true));
-  const std::string before = dumpOf(curve);
-  EXPECT_REPORTS(curve.makePeriodic());
-  EXPECT_EQ(dumpOf(curve), before);
+  const std::vector<double> nearTheEnds[] = {
+      {0, 6e307, 1.2e308, 1.7e308},
+      {-1.044909134638721e308, -8.988465674311579e307, -7.303128360378157e307, -4.381877016226895e307,
+       -1.4606256720756312e307, 5.6875, 1.685337313933421e307},
+  };
+  for (const std::vector<double>& knots : nearTheEnds) {
+    const int degree = static_cast<int>(knots.size()) / 2;
+    KLOVBSpline3D curve(curveAlongX(degree, knots, std::vector<double>(knots.size() - degree + 1, 1.0), true));
+    const std::string before = dumpOf(curve);
+    EXPECT_REPORTS(curve.makePeriodic());
+    EXPECT_EQ(dumpOf(curve), before);
+  }
 }
 
 TEST(HostileEditing, MergeKeepsTheSpansOfACurveWithFarParameters) {
