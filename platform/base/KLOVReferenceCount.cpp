@@ -10,7 +10,7 @@ namespace {
 /// storage, because not every Windows runtime destroys thread-local objects safely.
 struct Lent {
   static constexpr int kMost = 16;
-  const KLOVReferenceCount* objects[kMost];
+  KLOVReferenceCount* objects[kMost];
   int count;
 };
 
@@ -21,12 +21,15 @@ constinit thread_local Lent lentHere{};
 KLOVReferenceCount::~KLOVReferenceCount() = default;
 
 void KLOVReferenceCount::RaiseReference() {
-  Lent& lent = lentHere;
-  for (int i = lent.count - 1; i >= 0; --i) {
-    if (lent.objects[i] != this) continue;
-    std::copy(lent.objects + i + 1, lent.objects + lent.count, lent.objects + i);
-    --lent.count;
-    return;
+  if (_lent.load(std::memory_order_relaxed) > 0) {
+    Lent& lent = lentHere;
+    for (int i = lent.count - 1; i >= 0; --i) {
+      if (lent.objects[i] != this) continue;
+      std::copy(lent.objects + i + 1, lent.objects + lent.count, lent.objects + i);
+      --lent.count;
+      _lent.fetch_sub(1, std::memory_order_relaxed);
+      return;
+    }
   }
   _references.fetch_add(1, std::memory_order_relaxed);
 }
@@ -37,8 +40,11 @@ void KLOVReferenceCount::LowerReference() {
 
 void KLOVReferenceCount::LendReference() {
   _references.fetch_add(1, std::memory_order_relaxed);
+  _lent.fetch_add(1, std::memory_order_relaxed);
   Lent& lent = lentHere;
   if (lent.count == Lent::kMost) {
+    // The forgotten reference stays with its object, which the reference keeps alive.
+    lent.objects[0]->_lent.fetch_sub(1, std::memory_order_relaxed);
     std::copy(lent.objects + 1, lent.objects + lent.count, lent.objects);
     --lent.count;
   }

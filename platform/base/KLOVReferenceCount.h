@@ -34,6 +34,9 @@ class KLOV_BASE_API KLOVReferenceCount {
 
  private:
   std::atomic<int> _references = 0;
+  /// How many of the references were lent and are still to be taken over, on any thread: while none are, raising a
+  /// reference need not look at the thread's record.
+  std::atomic<int> _lent = 0;
 };
 
 /// Holds one reference on an object, or nothing. Handles compare by the address of their object.

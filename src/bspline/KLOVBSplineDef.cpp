@@ -33,8 +33,9 @@ void KLOVBSplineDef::InsertPoint(int, KLOVPoint&) {}
 void KLOVBSplineDef::ReleasePolygon(KLOVPolygon*) {}
 
 void KLOVBSplineDef::apply(Gk_LinMap map) {
-  if (!klov::detail::check(klov::detail::keepsBreaksApart(_knots, map))) return;
   if (map.isNegate()) {
+    // The partition refuses such a map itself, but only after the reversal.
+    if (!klov::detail::check(klov::detail::keepsBreaksApart(_knots, map))) return;
     map.negate();
     reverse();
   }

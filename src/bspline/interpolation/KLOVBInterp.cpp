@@ -109,8 +109,9 @@ void CubicInterpolation<Def>::reverse() {
 
 template <class Def>
 void CubicInterpolation<Def>::apply(Gk_LinMap map) {
-  if (!check(keepsBreaksApart(_knots, map))) return;
   if (map.isNegate()) {
+    // The partition refuses such a map itself, but only after the reversal.
+    if (!check(keepsBreaksApart(_knots, map))) return;
     map.negate();
     reverse();
   }
