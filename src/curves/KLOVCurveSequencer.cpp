@@ -105,7 +105,14 @@ bool crvChain::compare(const KLOVPoint* start, const KLOVPoint* end, compareInfo
   };
   const Gaps same{pointDist(endPt(), start), pointDist(startPt(), end)};
   const Gaps opposite{pointDist(endPt(), end), pointDist(startPt(), start)};
-  fit.reverse = opposite.atEnd + opposite.atStart < same.atEnd + same.atStart;
+  // A piece that touches the chain in one orientation only must take that one. The sums alone do not tell: along a
+  // straight run they agree up to the gaps themselves, whichever way the piece lies.
+  const auto touches = [&](const Gaps& gaps) { return gaps.atEnd <= _tol || gaps.atStart <= _tol; };
+  if (touches(same) != touches(opposite)) {
+    fit.reverse = touches(opposite);
+  } else {
+    fit.reverse = opposite.atEnd + opposite.atStart < same.atEnd + same.atStart;
+  }
   const Gaps& gaps = fit.reverse ? opposite : same;
   fit.atEnd = gaps.atEnd <= gaps.atStart;
   fit.gap = fit.atEnd ? gaps.atEnd : gaps.atStart;

@@ -20,8 +20,8 @@ struct compareInfo {
 
 /// Arranges loose curves into chains that join end to end within a tolerance, and turns curves round to suit.
 ///
-/// A piece takes the orientation whose two joints have the smaller sum of gaps, and its own in a tie. So of two
-/// straight pieces that meet head to head on one line, neither is turned, and they stay apart.
+/// A piece that comes within the tolerance of the chain in only one orientation takes that one. Otherwise it takes the
+/// orientation whose two joints have the smaller sum of gaps, and its own in a tie.
 ///
 /// A sequencer and its chains belong to one thread. Copies share the curves and the chains made so far.
 class KLOV_GEOMETRY_API KLOVCurveSequencer {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "curves/KLOVBSCurve.h"
 #include "curves/KLOVCurveSequencer.h"
+#include "curves/KLOVLine.h"
 #include "support/reports.h"
 #include "support/samples.h"
 
@@ -67,7 +69,8 @@ TEST(Sequencer, ChainsSegmentsAndMeasuresTheGaps) {
       {"one", {{0, 0, 1, 0}}, "A|", -1, 1, 1},
       {"head to head", {{0, 0, 3, 0}, {3, 4, 3, 0.005}}, "Ab|", 0.005, 5, 5},
       {"tail to tail", {{0, 0, 3, 0}, {0, 0, 0, 4}}, "bA|", 0, 5, 5},
-      {"head to head on a line", {{0, 0, 1, 0}, {2, 0, 1, 0}}, "A|B|", -1, 1, 1},
+      {"head to head on a line", {{0, 0, 1, 0}, {2, 0, 1, 0}}, "Ab|", 0, 2, 2},
+      {"tail to tail on a line", {{0, 0, 1, 0}, {0, 0, -1, 0}}, "bA|", 0, 2, 2},
       {"near tie goes to the end", {{0, 0, 1, 0}, {1, 5e-6, 0, 0}}, "AB|", 0, 0, 0},
       {"closed takes no more", {{0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 0}, {0, 0, -2, 0}}, "ABC|D|", 0, 0, 2},
       {"second chain follows", {{0, 0, 4, 0}, {0, 2, 2, 5}, {2, 5, 4, 1}}, "A|cb|", 0, 1, 2},
@@ -120,6 +123,153 @@ TEST(Sequencer, RebuildsShuffledLoopsInSpace) {
       ASSERT_EQ(sides.Count(), kSides);
       const auto side = [&](int i) { return static_cast<const Spatial*>(sides[i % kSides].get()); };
       for (int i = 0; i < kSides; ++i) EXPECT_EQ(side(i)->end.DistanceTo(side(i + 1)->start), 0.0);
+    }
+  }
+}
+
+/// A caller's wrapper of one of the library's curves over part of its domain. Turning it round changes only the way it
+/// is read.
+template <int N>
+struct Piece : KLOVSequenceBaseCurve {
+  using Point = detail::PointOf<N>;
+
+  Piece(int index, const KLOVHandle<detail::BaseCurveOf<N>>& curve, const Gk_Domain& range)
+      : index(index), curve(curve), range(range) {}
+
+  KLOVPoint* evalPoint(double t) override { return new Point(at(t)); }
+  void reverse() override { reversed = !reversed; }
+  Link* createLink() override { return new std::conditional_t<N == 2, Link2D, Link3D>; }
+  Gk_Domain getRange() override { return range; }
+
+  Point at(double t) const { return curve->eval(reversed ? range.low() + range.high() - t : t, nullptr); }
+  Point start() const { return at(range.low()); }
+  Point end() const { return at(range.high()); }
+
+  int index;
+  KLOVHandle<detail::BaseCurveOf<N>> curve;
+  Gk_Domain range;
+  bool reversed = false;
+};
+
+template <int N>
+detail::PointOf<N> randomVector(Random& random, double size) {
+  detail::PointOf<N> vector;
+  for (int i = 0; i < N; ++i) vector[i] = random.uniform(-size, size);
+  return vector;
+}
+
+/// A line, or a cubic B-spline over a range of its own that bulges unless `straight`, from `start` to `end`.
+template <int N>
+Piece<N>* makePiece(Random& random, int index, const detail::PointOf<N>& start, const detail::PointOf<N>& end,
+                    bool straight) {
+  using Point = detail::PointOf<N>;
+  const Point chord = end - start;
+  if (random.uniform(0, 1) < 0.5) {
+    // A spatial line runs at unit speed, a flat one at the speed of its direction.
+    return new Piece<N>(index, new detail::LineOf<N>(start, chord), {0, N == 3 ? chord.Length() : 1.0});
+  }
+  const double bulge = straight ? 0.0 : 0.2 * chord.Length();
+  const Point points[] = {start, start + chord / 3 + randomVector<N>(random, bulge),
+                          start + chord * (2.0 / 3) + randomVector<N>(random, bulge), end};
+  std::vector<double> coordinates;
+  for (const Point& point : points)
+    coordinates.insert(coordinates.end(), point.Components().begin(), point.Components().end());
+  const double low = random.uniform(-5, 5);
+  const double breaks[] = {low, low + random.uniform(0.5, 3)};
+  const int mults[] = {3, 3};
+  const detail::BSplineDefOf<N> def(3, 4, coordinates.data(), 2, breaks, mults, nullptr, false);
+  return new Piece<N>(index, new detail::BSCurveOf<N>(detail::BSCurveDefOf<N>(def)), def.domain());
+}
+
+/// A run of `count` pieces, on one line if `straight`, cut apart, scrambled and turned at random. Each joint gap is
+/// below a fifth of `tol`. Every step moves at least a tenth of its length along the run's axis, and steps are much
+/// longer than `tol`, so no end of a piece comes near a joint other than its own.
+template <int N>
+Curves cutRun(Random& random, double tol, bool straight, int count) {
+  using Point = detail::PointOf<N>;
+  const double scale = 100 * tol;
+  const double slip = 0.099 * tol;  // The most that one end of a joint lies off the joint.
+  Point axis;
+  while (axis.Length() < 0.5) axis = randomVector<N>(random, 1);
+  axis = axis.Normalize();
+  const bool exact = random.uniform(0, 1) < 0.25;
+  const auto offset = [&] {
+    if (exact) return Point();
+    return straight ? axis * random.uniform(-slip, slip) : randomVector<N>(random, slip / std::sqrt(N));
+  };
+
+  std::vector<Point> joints = {randomVector<N>(random, 10 * scale)};
+  for (int i = 0; i < count; ++i) {
+    const Point direction = straight ? axis : (axis + randomVector<N>(random, 0.45)).Normalize();
+    joints.push_back(joints.back() + direction * (random.uniform(1, 3) * scale));
+  }
+  Curves pieces;
+  Point start = joints[0];
+  for (int i = 0; i < count; ++i) {
+    const Point end = joints[i + 1] + (i + 1 < count ? offset() : Point());
+    Piece<N>* piece = makePiece<N>(random, i, start, end, straight);
+    if (random.uniform(0, 1) < 0.5) piece->reverse();
+    pieces.InsertAt(static_cast<int>(random.uniform(0, pieces.Count() + 1)), piece);
+    start = joints[i + 1] + offset();
+  }
+  return pieces;
+}
+
+/// Expects the run back whole, in its order or the reverse, with every joint met, and then every piece as it was given.
+template <int N>
+void rejoinsScrambledRun(Random& random, double tol, bool straight, int count) {
+  using Segment = Piece<N>;
+  const Curves input = cutRun<N>(random, tol, straight, count);
+  std::vector<bool> given(count);
+  for (const KLOVSequenceBaseCurveHandle& curve : input) {
+    const auto* segment = static_cast<const Segment*>(curve.get());
+    given[segment->index] = segment->reversed;
+  }
+
+  KLOVCurveSequencer sequencer(input, tol);
+  ASSERT_EQ(sequencer.order(), 1);
+  const Curves chain = sequencer.getFlatSeq(0, 0);
+  ASSERT_EQ(chain.Count(), count);
+  const auto piece = [&](int k) { return static_cast<const Segment*>(chain[k].get()); };
+  const bool backward = piece(0)->index != 0;
+  double widest = -1;
+  for (int k = 0; k < count; ++k) {
+    ASSERT_EQ(piece(k)->index, backward ? count - 1 - k : k);
+    if (k == 0) continue;
+    const double gap = piece(k - 1)->end().DistanceTo(piece(k)->start());
+    EXPECT_LE(gap, 0.2 * tol) << k;
+    widest = std::max(widest, gap);
+  }
+  EXPECT_NEAR(sequencer.maxJoinGap(), widest, 1e-9 * tol);
+  const double ends = piece(0)->start().DistanceTo(piece(count - 1)->end());
+  EXPECT_NEAR(sequencer.minEndGap(), ends, 1e-9 * tol);
+  EXPECT_NEAR(sequencer.maxEndGap(), ends, 1e-9 * tol);
+
+  sequencer.init();
+  for (const KLOVSequenceBaseCurveHandle& curve : input) {
+    const auto* segment = static_cast<const Segment*>(curve.get());
+    EXPECT_EQ(segment->reversed, given[segment->index]);
+  }
+}
+
+TEST(Sequencer, RejoinsRunsCutIntoScrambledPieces) {
+  Random random;
+  for (const double scale : {1e-6, 1.0, 1e6}) {
+    for (const bool straight : {true, false}) {
+      for (int trial = 0; trial < 60; ++trial) {
+        const int count = 2 + trial % 9;
+        SCOPED_TRACE(testing::Message() << "scale " << scale << (straight ? " straight" : " bent") << ", trial "
+                                        << trial << ", " << count << " pieces");
+        {
+          SCOPED_TRACE("plane");
+          rejoinsScrambledRun<2>(random, 0.01 * scale, straight, count);
+        }
+        {
+          SCOPED_TRACE("space");
+          rejoinsScrambledRun<3>(random, 0.01 * scale, straight, count);
+        }
+        if (HasFatalFailure()) return;
+      }
     }
   }
 }
