@@ -75,9 +75,17 @@ TEST(LineIntersection, FindsTrueMeetingsWhateverTheDirectionsLengths) {
     bool meets;
     double t1, t2;
   } cases[] = {
-      {"oblique", {0, -1, 0}, {0.6, 0.8, 0}, true, 0.75, 1.25},    {"dot product 1", {0, 0, -2}, {1, 0, 1}, true, 2, 2},
-      {"short direction", {1, -1, 0}, {0, 1e-6, 0}, true, 1, 1e6}, {"skew", {1, -1, 5}, {0, 1, 0}, false, 0, 0},
-      {"parallel", {0, 1, 0}, {-30, 1e-4, 0}, false, 0, 0},        {"no direction", {1, 0, 0}, {0, 0, 0}, false, 0, 0},
+      {"oblique", {0, -1, 0}, {0.6, 0.8, 0}, true, 0.75, 1.25},
+      {"dot product 1", {0, 0, -2}, {1, 0, 1}, true, 2, 2},
+      {"short direction", {1, -1, 0}, {0, 1e-6, 0}, true, 1, 1e6},
+      {"skew", {1, -1, 5}, {0, 1, 0}, false, 0, 0},
+      {"parallel", {0, 1, 0}, {-30, 1e-4, 0}, false, 0, 0},
+      {"no direction", {1, 0, 0}, {0, 0, 0}, false, 0, 0},
+      // Lines are parallel up to an angle of √(2·1e-5), whatever the lengths of their directions.
+      {"1e-3 from parallel", {0, -1, 0}, {1, 1e-3, 0}, false, 0, 0},
+      {"1e-3 from parallel, long", {0, -1, 0}, {-1e3, -1, 0}, false, 0, 0},
+      {"1e-2 from parallel", {0, -1, 0}, {1, 1e-2, 0}, true, 100, 100},
+      {"1e-2 from parallel, short", {0, -1, 0}, {1e-3, 1e-5, 0}, true, 100, 1e5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
