@@ -289,8 +289,8 @@ TEST(PowerCurveToBSpline, RaisesLowDegreesAndMeetsHalfwayAtAGap) {
   GLIB_Bez_CntrPts later = bezierPoints({{2}, {3}});
   GLIB_Bez_CntrPts* pieces[] = {nullptr, &earlier, &later};
   curve.FixCtrlPtAtBezierJoint(pieces, 3);
-  EXPECT_THAT(earlier.pts, ElementsAre(0, 1.5));
-  EXPECT_THAT(later.pts, ElementsAre(1.5, 3));
+  EXPECT_THAT(earlier.values(), ElementsAre(0, 1.5));
+  EXPECT_THAT(later.values(), ElementsAre(1.5, 3));
 }
 
 TEST(PowerCurveToBSpline, KeepsTheWeightsOfRationalArcs) {
