@@ -103,7 +103,7 @@ Arc arc(DamagedFile& file, const Gk_Domain& range, int dim) {
     }
     default: {
       GLIB_Point_Array coeffs(dim, degree + 1);
-      coeffs.data = numbers(file, std::ssize(coeffs.data));
+      std::ranges::copy(numbers(file, std::ssize(coeffs.values())), coeffs.data);
       coeffs.dim = mostly(file, dim);
       return create(range.low(), range.high(), rational, mostly(file, &coeffs));
     }

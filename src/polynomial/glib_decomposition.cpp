@@ -71,7 +71,7 @@ void decomposeCurve(const Def& source, Def (&makeNonRational)(const Def&), GLIB_
   GLIB_Bez_CntrPts bezier(curve.degree(), Def::Polygon::kDimension, nullptr);
   std::vector<std::unique_ptr<GLIB_PP_Arc>> pieces;
   for (const BezierSpan& span : spans) {
-    writePositions(curve.controlPoints(), span.firstPoint, bezier.degree + 1, bezier.pts.begin());
+    writePositions(curve.controlPoints(), span.firstPoint, bezier.degree + 1, bezier.pts);
     pieces.push_back(std::make_unique<GLIB_PP_Arc>(span.start, span.end, false, bezier));
   }
   *arcs = handOver(std::move(pieces));
@@ -106,7 +106,7 @@ void GetPPFromGkBs3(const KLOVBSplineNetDef3D& net, GLIB_PP_Patch*** patches, in
   std::vector<std::unique_ptr<GLIB_PP_Patch>> pieces;
   for (const BezierSpan& u : uSpans) {
     for (const BezierSpan& v : vSpans) {
-      auto out = bezier.pts.begin();
+      double* out = bezier.pts;
       for (int j = 0; j <= bezier.vDeg; ++j) {
         out = writePositions(columns[v.firstPoint + j], u.firstPoint, bezier.uDeg + 1, out);
       }

@@ -45,13 +45,13 @@ GLIB_PP_Arc::GLIB_PP_Arc(int degree, double start, double end, bool rational, co
 
 GLIB_PP_Arc::GLIB_PP_Arc(double start, double end, bool rational, const GLIB_Bez_CntrPts& points)
     : GLIB_PP_Arc(start, end, rational) {
-  assignPoints(points.degree, points.dim, points.pts);
+  assignPoints(points.degree, points.dim, points.values());
   bezierToPower(m_pCoeffs, m_Dim);
 }
 
 GLIB_PP_Arc::GLIB_PP_Arc(double start, double end, bool rational, const GLIB_Point_Array* coeffs)
     : GLIB_PP_Arc(start, end, rational) {
-  if (coeffs) assignPoints(std::max(coeffs->count, 0) - 1, coeffs->dim, coeffs->data);
+  if (coeffs) assignPoints(std::max(coeffs->count, 0) - 1, coeffs->dim, coeffs->values());
 }
 
 GLIB_PP_Arc* GLIB_PP_Arc::Create_GLIB_PP_Arc() { return new GLIB_PP_Arc(); }
@@ -91,7 +91,7 @@ void GLIB_PP_Arc::assign(int degree, int dim, const double* coeffs) {
   }
 }
 
-void GLIB_PP_Arc::assignPoints(int degree, int dim, const std::vector<double>& values) {
+void GLIB_PP_Arc::assignPoints(int degree, int dim, std::span<const double> values) {
   const bool isEnough = (degree + 1LL) * dim <= std::ssize(values);
   assign(degree, dim, isEnough ? values.data() : nullptr);
 }
@@ -115,7 +115,8 @@ bool GLIB_PP_Arc::IsDegenerate() const {
 
 GLIB_Point_Array* GLIB_PP_Arc::GetArcCoeffs() const {
   auto copy = std::make_unique<GLIB_Point_Array>(m_Dim, m_Degree + 1);
-  copy->data = m_pCoeffs;
+  const std::span<double> values = copy->values();
+  std::copy_n(m_pCoeffs.begin(), std::min(values.size(), m_pCoeffs.size()), values.begin());
   return copy.release();
 }
 

@@ -165,7 +165,7 @@ class KLOV_GEOMETRY_API GLIB_PP_Arc {
 
   GLIB_PP_Arc(double start, double end, bool rational);
   void assign(int degree, int dim, const double* coeffs);
-  void assignPoints(int degree, int dim, const std::vector<double>& values);
+  void assignPoints(int degree, int dim, std::span<const double> values);
   void storeConstantAsLine();
   void addToCoeff(int power, const GLIB_Point& shift);
 

@@ -113,10 +113,10 @@ int GLIB_PP_Crv::servingArc(double t) const {
   return index;
 }
 
-const GLIB_PP_Arc* GLIB_PP_Crv::locate(double& t) const {
+const GLIB_PP_Arc* GLIB_PP_Crv::locate(double& t, bool exactly) const {
   if (!checkCurve(std::isfinite(t))) return nullptr;
   if (IsClosed()) t = wrap(t, GetInterval());
-  const int index = servingArc(t);
+  const int index = exactly ? findArc(t, 0.0) : servingArc(t);
   return index < 0 ? nullptr : _arcs[index].get();
 }
 
@@ -180,7 +180,7 @@ int GLIB_PP_Crv::Eval(double t, int* dim, double** point) const {
 }
 
 bool GLIB_PP_Crv::EvalDeriv(double t, int n, GLIB_Point* derivatives) const {
-  const GLIB_PP_Arc* arc = locate(t);
+  const GLIB_PP_Arc* arc = locate(t, true);
   return arc && arc->EvalDeriv(t, n, derivatives);
 }
 

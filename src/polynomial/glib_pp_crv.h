@@ -69,7 +69,8 @@ class KLOV_GEOMETRY_API GLIB_PP_Crv {
   /// The same as a new array of `*dim` values. Returns 0.
   int Eval(double t, int* dim, double** point) const;
 
-  /// `GLIB_PP_Arc::EvalDeriv` of the arc that `Eval` takes; false where there is none.
+  /// `GLIB_PP_Arc::EvalDeriv` of the first arc whose interval holds `t`, the earlier one at a joint. False, with
+  /// nothing written, where no arc holds `t` itself: unlike `Eval`, no tolerance reaches past an end or into a gap.
   bool EvalDeriv(double t, int n, GLIB_Point* derivatives) const;
 
   /// The parameter of the place nearest to `q` on a coarse polyline; the end for a degenerate curve.
@@ -165,8 +166,9 @@ class KLOV_GEOMETRY_API GLIB_PP_Crv {
   /// The arc that contains `t`, or else the nearest one that nearly does; −1 if there is none.
   int servingArc(double t) const;
 
-  /// Moves `t` into the interval of a closed curve and returns the arc that serves it, if any.
-  const GLIB_PP_Arc* locate(double& t) const;
+  /// Moves `t` into the interval of a closed curve and returns the arc that serves it, if any; if `exactly`, only
+  /// the first arc that holds `t` itself.
+  const GLIB_PP_Arc* locate(double& t, bool exactly = false) const;
 
   bool staysWithin(const GLIB_Point& centre, double radius) const;
 

@@ -38,7 +38,8 @@ std::vector<double> joinPieces(const BezierPieces& pieces) {
   std::vector<double> points;
   for (const auto& piece : pieces) {
     if (!points.empty()) points.resize(points.size() - piece->dim);
-    points.insert(points.end(), piece->pts.begin(), piece->pts.end());
+    const std::span<const double> values = std::as_const(*piece).values();
+    points.insert(points.end(), values.begin(), values.end());
   }
   return points;
 }

@@ -94,8 +94,8 @@ GLIB_PP_Patch::GLIB_PP_Patch(int uDeg, int vDeg, double uStart, double uEnd, dou
 GLIB_PP_Patch::GLIB_PP_Patch(double uStart, double uEnd, double vStart, double vEnd, bool rational,
                              const GLIB_Bez_CntrMat& net)
     : _u{uStart, uEnd, net.uDeg}, _v{vStart, vEnd, net.vDeg}, _rational(rational) {
-  const bool isFilled = valueCount({coefficientCount(net.uDeg, net.vDeg), net.dim}) == std::ssize(net.pts);
-  hold(net.dim, isFilled ? net.pts.data() : nullptr);
+  const bool isFilled = valueCount({coefficientCount(net.uDeg, net.vDeg), net.dim}) == std::ssize(net.values());
+  hold(net.dim, isFilled ? net.pts : nullptr);
   for (const Direction d : {U, V}) editAlong(d, bezierToPower);
 }
 

@@ -38,7 +38,13 @@ bool Intersect3DLines(const GLIB_Point& p1, const GLIB_Point& d1, const GLIB_Poi
   const double zero = GLIB_Shared::GetZero();
   const GLIB_Point normal = GLIB_Point::VectorProduct(d1, d2);
   const GLIB_Point offset = p2 - p1;
-  const bool areParallel = normal.Length() <= zero * d1.Length() * d2.Length();
+  // The cosine of the angle between the lines is judged against 1, as between unit directions, so lines count as
+  // parallel up to an angle of about √(2·zero).
+  GLIB_Point u1 = d1;
+  GLIB_Point u2 = d2;
+  u1.Normalize();
+  u2.Normalize();
+  const bool areParallel = std::abs(std::abs(u1 * u2) - 1.0) < zero || normal.Length() == 0.0;
   const bool areSkew = std::abs(offset * normal) > zero * normal.Length();
   if (areParallel || areSkew) return false;
 

@@ -17,8 +17,9 @@ KLOV_GEOMETRY_API int FallingFactorial(int n, int k);
 
 /// Intersects the 3D lines p1 + t1·d1 and p2 + t2·d2, whose directions may have any length.
 ///
-/// With z = `GLIB_Shared::GetZero()`, lines are parallel if the sine of their angle is at most z, and skew if they pass
-/// each other at more than z; then the answer is false and both parameters are 0. `meet`, which may be null, receives
+/// With z = `GLIB_Shared::GetZero()`, lines are parallel if the cosine of their angle is within z of 1 (an angle below
+/// about √(2z), 4.5e-3 for the default z), and skew if they pass each other at more than z; then the answer is false
+/// and both parameters are 0. A direction without length makes no line. `meet`, which may be null, receives
 /// p1 + t1·d1.
 KLOV_GEOMETRY_API bool Intersect3DLines(const GLIB_Point& p1, const GLIB_Point& d1, const GLIB_Point& p2,
                                         const GLIB_Point& d2, double* t1, double* t2, GLIB_Point* meet);

@@ -4,13 +4,17 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 #include "base/KLOVSingletonThreadPool.h"
 #include "polynomial/glib_flat_points.h"
 #include "polynomial/glib_power_basis.h"
 
 using klov::detail::check;
+using klov::detail::HeldValues;
 using klov::detail::valueCount;
 
 namespace {
@@ -19,12 +23,29 @@ constexpr double kSamePoint = 1e-6;
 constexpr double kDefaultTol = 1e-3;
 constexpr double kDefaultZero = 1e-5;
 
-std::vector<double> copyOrZeros(const double* values, int count) {
-  return values ? std::vector<double>(values, values + count) : std::vector<double>(count);
+/// A new array of `count` values copied from `from`, or of zeros if it is null, which `held` records; null for none.
+/// The caller's block takes it over at once.
+double* newValues(std::size_t count, const double* from, HeldValues& held) {
+  held = {};
+  if (count == 0) return nullptr;
+  auto values = std::make_unique<double[]>(count);
+  if (from) std::copy_n(from, count, values.get());
+  held = {values.get(), count};
+  return values.release();
+}
+
+double* newValues(std::span<const double> from, HeldValues& held) { return newValues(from.size(), from.data(), held); }
+
+/// The `counted` values from `field` on; no more than there are, where it still points at the array made for it.
+std::span<double> viewOf(double* field, const HeldValues& held, std::optional<int> counted) {
+  if (!field || !counted) return {};
+  const auto size = static_cast<std::size_t>(*counted);
+  return {field, field == held.start ? std::min(size, held.size) : size};
 }
 
 bool checkPointIndex(const GLIB_Bez_CntrPts& points, int i) {
-  return check(i >= 0 && i <= points.degree && points.dim >= 0 && (i + 1LL) * points.dim <= std::ssize(points.pts));
+  return check(i >= 0 && i <= points.degree && points.dim >= 0 &&
+               (i + 1LL) * points.dim <= std::ssize(points.values()));
 }
 
 /// One tolerance. Thread 0 cannot reach into other threads' storage, so it starts a new epoch instead: a thread's own
@@ -164,24 +185,72 @@ GLIB_Point_Array::GLIB_Point_Array(int dim, int count) {
   if (!check(size.has_value())) return;
   this->dim = dim;
   this->count = count;
-  data.resize(*size);
+  data = newValues(*size, nullptr, _held);
 }
+
+GLIB_Point_Array::GLIB_Point_Array(const GLIB_Point_Array& other) : dim(other.dim), count(other.count) {
+  data = newValues(other.values(), _held);
+}
+
+GLIB_Point_Array::GLIB_Point_Array(GLIB_Point_Array&& other) noexcept
+    : dim(std::exchange(other.dim, 0)),
+      count(std::exchange(other.count, 0)),
+      data(std::exchange(other.data, nullptr)),
+      _held(std::exchange(other._held, {})) {}
+
+GLIB_Point_Array& GLIB_Point_Array::operator=(GLIB_Point_Array other) noexcept {
+  std::swap(dim, other.dim);
+  std::swap(count, other.count);
+  std::swap(data, other.data);
+  std::swap(_held, other._held);
+  return *this;
+}
+
+GLIB_Point_Array::~GLIB_Point_Array() { delete[] std::exchange(data, nullptr); }
+
+std::span<double> GLIB_Point_Array::values() { return viewOf(data, _held, valueCount({dim, count})); }
+
+std::span<const double> GLIB_Point_Array::values() const { return const_cast<GLIB_Point_Array&>(*this).values(); }
 
 GLIB_Bez_CntrPts::GLIB_Bez_CntrPts(int degree, int dim, const double* data) {
   const auto size = valueCount({degree + 1LL, dim});
   if (!check(degree >= 0 && size)) return;
   this->degree = degree;
   this->dim = dim;
-  pts = copyOrZeros(data, *size);
+  pts = newValues(*size, data, _held);
 }
 
+GLIB_Bez_CntrPts::GLIB_Bez_CntrPts(const GLIB_Bez_CntrPts& other) : degree(other.degree), dim(other.dim) {
+  pts = newValues(other.values(), _held);
+}
+
+GLIB_Bez_CntrPts::GLIB_Bez_CntrPts(GLIB_Bez_CntrPts&& other) noexcept
+    : degree(std::exchange(other.degree, 0)),
+      dim(std::exchange(other.dim, 0)),
+      pts(std::exchange(other.pts, nullptr)),
+      _held(std::exchange(other._held, {})) {}
+
+GLIB_Bez_CntrPts& GLIB_Bez_CntrPts::operator=(GLIB_Bez_CntrPts other) noexcept {
+  std::swap(degree, other.degree);
+  std::swap(dim, other.dim);
+  std::swap(pts, other.pts);
+  std::swap(_held, other._held);
+  return *this;
+}
+
+GLIB_Bez_CntrPts::~GLIB_Bez_CntrPts() { delete[] std::exchange(pts, nullptr); }
+
+std::span<double> GLIB_Bez_CntrPts::values() { return viewOf(pts, _held, valueCount({degree + 1LL, dim})); }
+
+std::span<const double> GLIB_Bez_CntrPts::values() const { return const_cast<GLIB_Bez_CntrPts&>(*this).values(); }
+
 GLIB_Point GLIB_Bez_CntrPts::GetPoint(int i) const {
-  return checkPointIndex(*this, i) ? GLIB_Point(dim, pts.data() + i * dim) : GLIB_Point(dim);
+  return checkPointIndex(*this, i) ? GLIB_Point(dim, pts + i * dim) : GLIB_Point(dim);
 }
 
 bool GLIB_Bez_CntrPts::SetPoint(const GLIB_Point& point, int i) {
   if (!checkPointIndex(*this, i) || point.GetDim() != dim) return false;
-  std::copy_n(point.coords().begin(), dim, pts.begin() + i * dim);
+  std::copy_n(point.coords().begin(), dim, pts + i * dim);
   return true;
 }
 
@@ -191,8 +260,34 @@ GLIB_Bez_CntrMat::GLIB_Bez_CntrMat(int uDeg, int vDeg, int dim, const double* da
   this->uDeg = uDeg;
   this->vDeg = vDeg;
   this->dim = dim;
-  pts = copyOrZeros(data, *size);
+  pts = newValues(*size, data, _held);
 }
+
+GLIB_Bez_CntrMat::GLIB_Bez_CntrMat(const GLIB_Bez_CntrMat& other) : uDeg(other.uDeg), vDeg(other.vDeg), dim(other.dim) {
+  pts = newValues(other.values(), _held);
+}
+
+GLIB_Bez_CntrMat::GLIB_Bez_CntrMat(GLIB_Bez_CntrMat&& other) noexcept
+    : uDeg(std::exchange(other.uDeg, 0)),
+      vDeg(std::exchange(other.vDeg, 0)),
+      dim(std::exchange(other.dim, 0)),
+      pts(std::exchange(other.pts, nullptr)),
+      _held(std::exchange(other._held, {})) {}
+
+GLIB_Bez_CntrMat& GLIB_Bez_CntrMat::operator=(GLIB_Bez_CntrMat other) noexcept {
+  std::swap(uDeg, other.uDeg);
+  std::swap(vDeg, other.vDeg);
+  std::swap(dim, other.dim);
+  std::swap(pts, other.pts);
+  std::swap(_held, other._held);
+  return *this;
+}
+
+GLIB_Bez_CntrMat::~GLIB_Bez_CntrMat() { delete[] std::exchange(pts, nullptr); }
+
+std::span<double> GLIB_Bez_CntrMat::values() { return viewOf(pts, _held, valueCount({uDeg + 1LL, vDeg + 1LL, dim})); }
+
+std::span<const double> GLIB_Bez_CntrMat::values() const { return const_cast<GLIB_Bez_CntrMat&>(*this).values(); }
 
 double GLIB_Shared::GetTol() { return Tolerance<kDefaultTol>::get(); }
 void GLIB_Shared::SetTol(double tol) { Tolerance<kDefaultTol>::set(tol); }

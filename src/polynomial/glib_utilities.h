@@ -4,6 +4,7 @@
 // read one that none edits. A negative dimension, degree or count is a failed check and gives an empty value.
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -98,21 +99,56 @@ class GLIB_UVBox {
   double vMax;
 };
 
+namespace klov::detail {
+
+/// The array that a block below made for its pointer field, so that a count raised by hand over it leads no read past
+/// its end.
+struct HeldValues {
+  const double* start = nullptr;
+  std::size_t size = 0;
+};
+
+}  // namespace klov::detail
+
+// The three blocks below are plain structs whose pointer field callers read, write and pass on. Each owns the values
+// behind that pointer: an array of `double` made with `new[]`, which the destructor frees with `delete[]`, or null.
+// The other fields count those values; a caller who raises a count must give the pointer an array of the new size
+// (and free the old one). Copies are deep, and a moved-from block is empty.
+
 /// A block of points of one dimension, all zero at first.
 struct KLOV_GEOMETRY_API GLIB_Point_Array {
   GLIB_Point_Array(int dim, int count);
+  GLIB_Point_Array(const GLIB_Point_Array& other);
+  GLIB_Point_Array(GLIB_Point_Array&& other) noexcept;
+  GLIB_Point_Array& operator=(GLIB_Point_Array other) noexcept;
+  ~GLIB_Point_Array();
+
+  /// The dim·count values behind `data`, or fewer where the counts outgrew the array made for them.
+  std::span<double> values();
+  std::span<const double> values() const;
 
   int dim = 0;
   int count = 0;
-  std::vector<double> data;  ///< Coordinate d of point i is at i·dim + d.
+  double* data = nullptr;  ///< Coordinate d of point i is at i·dim + d.
+
+ private:
+  klov::detail::HeldValues _held;
 };
 
 /// The Bezier control points of one arc. A weight counts as a coordinate.
 struct KLOV_GEOMETRY_API GLIB_Bez_CntrPts {
   /// Copies (degree + 1)·dim values; all zero if `data` is null.
   GLIB_Bez_CntrPts(int degree, int dim, const double* data);
+  GLIB_Bez_CntrPts(const GLIB_Bez_CntrPts& other);
+  GLIB_Bez_CntrPts(GLIB_Bez_CntrPts&& other) noexcept;
+  GLIB_Bez_CntrPts& operator=(GLIB_Bez_CntrPts other) noexcept;
+  ~GLIB_Bez_CntrPts();
 
-  /// An index outside 0 … degree is a failed check and gives the origin.
+  /// The (degree + 1)·dim values behind `pts`, or fewer where the counts outgrew the array made for them.
+  std::span<double> values();
+  std::span<const double> values() const;
+
+  /// An index outside 0 … degree, or past the values, is a failed check and gives the origin.
   GLIB_Point GetPoint(int i) const;
 
   /// False, with nothing changed, for a point of another dimension or an index that fails its check.
@@ -120,18 +156,32 @@ struct KLOV_GEOMETRY_API GLIB_Bez_CntrPts {
 
   int degree = 0;
   int dim = 0;
-  std::vector<double> pts;  ///< Coordinate d of point i is at i·dim + d.
+  double* pts = nullptr;  ///< Coordinate d of point i is at i·dim + d.
+
+ private:
+  klov::detail::HeldValues _held;
 };
 
 /// The Bezier control net of one patch. Whoever fills or reads it says which index runs fastest.
 struct KLOV_GEOMETRY_API GLIB_Bez_CntrMat {
   /// Copies (uDeg + 1)·(vDeg + 1)·dim values; all zero if `data` is null.
   GLIB_Bez_CntrMat(int uDeg, int vDeg, int dim, const double* data);
+  GLIB_Bez_CntrMat(const GLIB_Bez_CntrMat& other);
+  GLIB_Bez_CntrMat(GLIB_Bez_CntrMat&& other) noexcept;
+  GLIB_Bez_CntrMat& operator=(GLIB_Bez_CntrMat other) noexcept;
+  ~GLIB_Bez_CntrMat();
+
+  /// The (uDeg + 1)·(vDeg + 1)·dim values behind `pts`, or fewer where the counts outgrew the array made for them.
+  std::span<double> values();
+  std::span<const double> values() const;
 
   int uDeg = 0;
   int vDeg = 0;
   int dim = 0;
-  std::vector<double> pts;  ///< Point by point.
+  double* pts = nullptr;  ///< Point by point.
+
+ private:
+  klov::detail::HeldValues _held;
 };
 
 /// The two tolerances of the polynomial library. Each thread may set its own; what thread 0, the one that loaded the

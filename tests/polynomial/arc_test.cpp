@@ -11,6 +11,7 @@ namespace {
 using std::unique_ptr;
 using testing::DoubleNear;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::Pointwise;
 
 GLIB_PP_Arc segment() { return bezierArc(10, 20, {{0, 0}, {2, 4}}); }
@@ -66,7 +67,7 @@ TEST(PowerArc, KeepsItsShapeThroughEveryConversion) {
     GLIB_PP_Arc reversed = arc;
     reversed.Reverse();
     ASSERT_EQ(raised->degree, degree + 2);
-    EXPECT_EQ(laterPart->pts, part->pts);
+    EXPECT_THAT(laterPart->values(), ElementsAreArray(part->values()));
     for (const double s : {0.0, 0.3, 0.85, 1.0}) {
       const GLIB_Point expected = deCasteljau(bezierPoints(points), s);
       EXPECT_THAT(arc.Eval(10 + 10 * s), IsNear(expected, 1e-10));
@@ -80,7 +81,7 @@ TEST(PowerArc, KeepsItsShapeThroughEveryConversion) {
 
 TEST(PowerArc, CutsOffEvenASliver) {
   const unique_ptr<GLIB_Bez_CntrPts> piece(bezierArc(0, 1000, {{0}, {1000}}).GetBezCntrPts(0.009, 1000, 0));
-  EXPECT_THAT(piece->pts, Pointwise(DoubleNear(1e-12), {0.009, 1000.0}));
+  EXPECT_THAT(std::span(piece->pts, 2), Pointwise(DoubleNear(1e-12), {0.009, 1000.0}));
 }
 
 TEST(PowerArc, DerivativesAreThoseOfTheNormalisedParameter) {

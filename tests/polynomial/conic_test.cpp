@@ -21,11 +21,15 @@ TEST(ConicThroughFivePoints, RecoversAnyConicFromAnyOfItsPoints) {
         return (start * b0 + apex * b1 + end * b2) / (b0 + b1 + b2);
       };
       const double fifth = random.uniform(0.1, 0.9);
-      const KLOVBSCurve3DHandle curve =
-          Bola_2_Spline(start, (apex - start).Normalize(), end, (end - apex).Normalize(), conic(fifth));
-      EXPECT_EQ(breaksOf(curve->definition().knots()), (Breaks{{0, 2}, {1, 2}}));
-      for (const double u : {0.0, fifth, 0.5, 1.0}) {
-        EXPECT_LT(curve->eval(u, nullptr).DistanceTo(conic(u)), 1e-11 * size);
+      // Tangents of any length serve.
+      for (const bool unit : {true, false}) {
+        const KLOVPoint3D startTangent = unit ? (apex - start).Normalize() : apex - start;
+        const KLOVPoint3D endTangent = unit ? (end - apex).Normalize() : end - apex;
+        const KLOVBSCurve3DHandle curve = Bola_2_Spline(start, startTangent, end, endTangent, conic(fifth));
+        EXPECT_EQ(breaksOf(curve->definition().knots()), (Breaks{{0, 2}, {1, 2}}));
+        for (const double u : {0.0, fifth, 0.5, 1.0}) {
+          EXPECT_LT(curve->eval(u, nullptr).DistanceTo(conic(u)), 1e-11 * size);
+        }
       }
     }
   }
@@ -49,6 +53,9 @@ TEST(ConicThroughFivePoints, FallsBackOnTheChord) {
   expectChord(left, {2, 2, 0});            // on the far branch of a hyperbola
   expectChord(left, {0.7, 0.7, 0.1});      // off the plane
   expectChord({0, -1, 0}, {0.7, 0.7, 0});  // parallel tangents
+  // Tangents count as parallel up to an angle of √(2·1e-5), whatever their lengths.
+  const KLOVPoint3D nearlyParallel(std::sin(1e-3), -std::cos(1e-3), 0);
+  for (const double length : {1e-3, 1.0, 1e3}) expectChord(nearlyParallel * length, {0.7, 0.7, 0});
   expectChord({-1, 0, 1}, {0.7, 0.7, 0});  // skew tangents
   EXPECT_REPORTS(expectChord(left, {kNaN, 0.7, 0}));
 }

@@ -101,9 +101,21 @@ TEST(PowerCurve, EvaluatesTheArcThatHoldsTheParameter) {
   GLIB_Point tangent(2);
   ASSERT_TRUE(open.EvalDeriv(0.1, 1, &tangent));
   EXPECT_EQ(tangent, glibPoint({10, 0}));
-  ASSERT_TRUE(open.EvalDeriv(std::nextafter(1.1, 2.0), 1, &tangent));
+  ASSERT_TRUE(open.EvalDeriv(1.1, 1, &tangent));
   EXPECT_EQ(tangent, glibPoint({0, 10}));
-  EXPECT_FALSE(open.EvalDeriv(1.2, 1, &tangent));
+  ASSERT_TRUE(square().EvalDeriv(7.5, 1, &tangent));
+  EXPECT_EQ(tangent, glibPoint({0, 1}));
+
+  // Derivatives come only from an arc that holds the parameter itself: no tolerance reaches past an end or into a gap.
+  const GLIB_PP_Crv gapped = curveOf({bezierArc(0, 1, {{0, 0}, {1, 0}}), bezierArc(1 + 1e-7, 2, {{1, 0}, {1, 1}})});
+  const std::pair<const GLIB_PP_Crv*, double> outside[] = {
+      {&open, 1.2}, {&open, std::nextafter(1.1, 2.0)}, {&open, 1.1 + 5e-6}, {&open, -1e-9}, {&gapped, 1 + 5e-8}};
+  for (const auto& [curve, t] : outside) {
+    GLIB_Point untouched = glibPoint({7, 7});
+    EXPECT_FALSE(curve->EvalDeriv(t, 1, &untouched)) << t;
+    EXPECT_EQ(untouched, glibPoint({7, 7}));
+  }
+  EXPECT_EQ(gapped.Eval(1 + 5e-8), glibPoint({1, 0}));
 
   int dim = 0;
   double* values = nullptr;
@@ -277,8 +289,8 @@ TEST(PowerCurveToBSpline, RaisesLowDegreesAndMeetsHalfwayAtAGap) {
   GLIB_Bez_CntrPts later = bezierPoints({{2}, {3}});
   GLIB_Bez_CntrPts* pieces[] = {nullptr, &earlier, &later};
   curve.FixCtrlPtAtBezierJoint(pieces, 3);
-  EXPECT_THAT(earlier.pts, ElementsAre(0, 1.5));
-  EXPECT_THAT(later.pts, ElementsAre(1.5, 3));
+  EXPECT_THAT(earlier.values(), ElementsAre(0, 1.5));
+  EXPECT_THAT(later.values(), ElementsAre(1.5, 3));
 }
 
 TEST(PowerCurveToBSpline, KeepsTheWeightsOfRationalArcs) {

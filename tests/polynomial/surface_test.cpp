@@ -30,7 +30,7 @@ KLOVPoint3D pointOf(const Shape& shape, double u, double v) {
 /// The patch over [i, i + 1] × [j, j + 1] with the given Bezier points, u running fastest.
 GLIB_PP_Patch unitPatch(int i, int j, int uDeg, const std::vector<KLOVPoint3D>& points) {
   GLIB_Bez_CntrMat net(uDeg, static_cast<int>(points.size()) / (uDeg + 1) - 1, 3, nullptr);
-  for (std::size_t k = 0; k < net.pts.size(); ++k) net.pts[k] = points[k / 3][static_cast<int>(k % 3)];
+  for (std::size_t k = 0; k < net.values().size(); ++k) net.pts[k] = points[k / 3][static_cast<int>(k % 3)];
   return {1.0 * i, i + 1.0, 1.0 * j, j + 1.0, false, net};
 }
 
@@ -82,7 +82,7 @@ TEST(Patch, EvaluatesInNormalisedParameters) {
 
 TEST(Patch, WritesItsBezierNetWithVFastest) {
   const std::unique_ptr<GLIB_Bez_CntrMat> net(saddle().GetBezCntrMat(0, 2));
-  EXPECT_THAT(net->pts,
+  EXPECT_THAT(net->values(),
               ElementsAre(0, 0, 0, 0, .5, 0, 0, 1, 0, 1, 0, 0, 1, .5, 0, 1, 1, 0, 2, 0, 0, 2, .5, .5, 2, 1, 1));
 }
 

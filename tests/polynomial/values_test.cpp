@@ -1,4 +1,6 @@
 #include <climits>
+#include <type_traits>
+#include <utility>
 
 #include "arc_helpers.h"
 #include "polynomial/glib_util_module.h"
@@ -9,6 +11,64 @@ namespace klov::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+// Callers read, write and pass on these fields as plain arrays.
+static_assert(std::is_same_v<decltype(GLIB_Point_Array::data), double*>);
+static_assert(std::is_same_v<decltype(GLIB_Bez_CntrPts::pts), double*>);
+static_assert(std::is_same_v<decltype(GLIB_Bez_CntrMat::pts), double*>);
+
+/// Copies, assignments and moves of `block` give each holder values of its own, freed once.
+template <class Block>
+void expectOwnValues(const Block& block, double* Block::*field) {
+  const std::span<const double> values = block.values();
+  const std::vector<double> before(values.begin(), values.end());
+  ASSERT_GE(before.size(), 2u);
+  Block copy = block;
+  EXPECT_NE(copy.*field, block.*field);
+  (copy.*field)[1] = -1.0;
+  EXPECT_THAT(block.values(), ElementsAreArray(before));
+  Block assigned = copy;
+  assigned = block;
+  EXPECT_THAT(assigned.values(), ElementsAreArray(before));
+  const double* const held = copy.*field;
+  Block moved = std::move(copy);
+  EXPECT_EQ(moved.*field, held);
+  EXPECT_EQ(copy.*field, nullptr);
+  EXPECT_TRUE(copy.values().empty());
+  copy = std::move(moved);
+  EXPECT_EQ((copy.*field)[1], -1.0);
+}
+
+TEST(PolynomialBlocks, OwnTheirValuesAndCopyThemDeeply) {
+  const double values[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  GLIB_Point_Array array(2, 3);
+  std::copy_n(values, 6, array.data);
+  expectOwnValues(array, &GLIB_Point_Array::data);
+  expectOwnValues(GLIB_Bez_CntrPts(2, 2, values), &GLIB_Bez_CntrPts::pts);
+  expectOwnValues(GLIB_Bez_CntrMat(1, 1, 3, values), &GLIB_Bez_CntrMat::pts);
+
+  // The fields hand the values on to whatever takes a pointer to them.
+  const GLIB_PP_Arc arc(2, 0, 1, false, array.dim, array.data);
+  const GLIB_Bez_CntrPts points(arc.GetDegree(), arc.GetDim(),
+                                std::unique_ptr<GLIB_Bez_CntrPts>(arc.GetBezCntrPts(0))->pts);
+  EXPECT_EQ(GLIB_PP_Arc(0, 1, false, points).Eval(0.3), arc.Eval(0.3));
+}
+
+TEST(PolynomialBlocks, ReadNoFurtherThanTheirValues) {
+  GLIB_Bez_CntrPts points = bezierPoints({{1, 2}, {3, 4}});
+  points.degree = 3;
+  EXPECT_EQ(points.values().size(), 4u);
+  EXPECT_REPORTS(EXPECT_EQ(points.GetPoint(2), GLIB_Point(2)));
+  EXPECT_REPORTS(EXPECT_FALSE(points.SetPoint(glibPoint({1, 1}), 3)));
+  EXPECT_EQ(GLIB_Bez_CntrPts(points).values().size(), 4u);
+  EXPECT_REPORTS(GLIB_PP_Arc(0, 1, false, points));
+
+  // An array of the new size, given by the caller, is the block's to free.
+  delete[] std::exchange(points.pts, new double[8]{1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_EQ(points.GetPoint(3), glibPoint({7, 8}));
+  EXPECT_EQ(GLIB_PP_Arc(0, 1, false, points).Eval(1), glibPoint({7, 8}));
+}
 
 TEST(PolynomialPoint, ComputesAndCopiesDeeplyInAnyDimension) {
   for (const int n : {1, 4, 5, 9}) {
@@ -46,14 +106,14 @@ TEST(PolynomialValues, ReportBadDataAndGoOn) {
   EXPECT_REPORTS(GLIB_Shared::SetTol(kNaN));
   EXPECT_EQ(GLIB_Shared::GetTol(), 0.001);
   EXPECT_REPORTS(EXPECT_EQ(GLIB_Point(-1).GetDim(), 0));
-  EXPECT_REPORTS(EXPECT_TRUE(GLIB_Point_Array(-2, -2).data.empty()));
-  EXPECT_REPORTS(EXPECT_TRUE(GLIB_Bez_CntrMat(INT_MAX, INT_MAX, 3, nullptr).pts.empty()));
+  EXPECT_REPORTS(EXPECT_EQ(GLIB_Point_Array(-2, -2).data, nullptr));
+  EXPECT_REPORTS(EXPECT_EQ(GLIB_Bez_CntrMat(INT_MAX, INT_MAX, 3, nullptr).pts, nullptr));
 
   GLIB_Bez_CntrPts points = bezierPoints({{1, 2}, {3, 4}});
   EXPECT_FALSE(points.SetPoint(deep, 0));
   EXPECT_REPORTS(EXPECT_FALSE(points.SetPoint(flat, 2)));
   EXPECT_REPORTS(EXPECT_EQ(points.GetPoint(-1), GLIB_Point(2)));
-  EXPECT_THAT(points.pts, ElementsAre(1, 2, 3, 4));
+  EXPECT_THAT(std::span(points.pts, 4), ElementsAre(1, 2, 3, 4));
 }
 
 TEST(PolynomialCounting, IsExactUpToTheLimitOfAnInt) {
@@ -75,9 +135,17 @@ TEST(LineIntersection, FindsTrueMeetingsWhateverTheDirectionsLengths) {
     bool meets;
     double t1, t2;
   } cases[] = {
-      {"oblique", {0, -1, 0}, {0.6, 0.8, 0}, true, 0.75, 1.25},    {"dot product 1", {0, 0, -2}, {1, 0, 1}, true, 2, 2},
-      {"short direction", {1, -1, 0}, {0, 1e-6, 0}, true, 1, 1e6}, {"skew", {1, -1, 5}, {0, 1, 0}, false, 0, 0},
-      {"parallel", {0, 1, 0}, {-30, 1e-4, 0}, false, 0, 0},        {"no direction", {1, 0, 0}, {0, 0, 0}, false, 0, 0},
+      {"oblique", {0, -1, 0}, {0.6, 0.8, 0}, true, 0.75, 1.25},
+      {"dot product 1", {0, 0, -2}, {1, 0, 1}, true, 2, 2},
+      {"short direction", {1, -1, 0}, {0, 1e-6, 0}, true, 1, 1e6},
+      {"skew", {1, -1, 5}, {0, 1, 0}, false, 0, 0},
+      {"parallel", {0, 1, 0}, {-30, 1e-4, 0}, false, 0, 0},
+      {"no direction", {1, 0, 0}, {0, 0, 0}, false, 0, 0},
+      // Lines are parallel up to an angle of √(2·1e-5), whatever the lengths of their directions.
+      {"1e-3 from parallel", {0, -1, 0}, {1, 1e-3, 0}, false, 0, 0},
+      {"1e-3 from parallel, long", {0, -1, 0}, {-1e3, -1, 0}, false, 0, 0},
+      {"1e-2 from parallel", {0, -1, 0}, {1, 1e-2, 0}, true, 100, 100},
+      {"1e-2 from parallel, short", {0, -1, 0}, {1e-3, 1e-5, 0}, true, 100, 1e5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

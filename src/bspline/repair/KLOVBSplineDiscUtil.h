@@ -21,7 +21,8 @@ class CurveSmoother {
   /// `makeG1KnotRemoval`, then `makeG1BezFootTweak`.
   void makeG1();
 
-  /// Removes a knot and the control point at every joint, however sharp. Rational curves and polylines stay.
+  /// Removes a knot and the control point at every joint, however sharp, so a polyline loses all its corners. Rational
+  /// curves stay.
   void makeG1KnotRemoval();
 
   /// Moves the control point of every joint that is *not* smooth, and that of a seam that *is*, to where C1

@@ -44,13 +44,15 @@ Reduction Reduction::toContinuity(const Gk_Partition& from, int continuity) {
     int& mult = breaks[i].mult;
     const bool isJoint = mult == degree && begin < i && i < end;
     const bool qualifies = continuity == G0 ? mult > degree : continuity == G1 && isJoint;
-    // A breakpoint cannot do without its last knot, so the corners of a polyline stay.
-    if (!qualifies || mult < 2) continue;
-    --mult;
+    // Below degree 1 every breakpoint is a jump, and keeps its last knot.
+    if (!qualifies || (mult < 2 && degree < 1)) continue;
+    // Each corner of a polyline is a joint of a single knot, and goes with it.
+    if (--mult == 0) mult = kDropped;
     // Where the domain ends at a jump, the piece before it is the one that counts.
     result.kept[firstPointAt(from, i) + (i == end ? 1 : 0)] = kDropped;
   }
   std::erase(result.kept, kDropped);
+  std::erase_if(breaks, [](const Gk_BreakPt& b) { return b.mult == kDropped; });
   result.knots.assign(breaks);
   return result;
 }

@@ -33,7 +33,8 @@ struct Reduction {
   /// Changes nothing.
   explicit Reduction(const Gk_Partition& from);
 
-  /// One knot and one control point fewer at every jump for `G0`, and at every joint for `G1`.
+  /// One knot and one control point fewer at every jump for `G0`, and at every joint for `G1`. A breakpoint left
+  /// without a knot goes.
   static Reduction toContinuity(const Gk_Partition& from, int continuity);
 
   /// One linear span between the ends of a polyline.

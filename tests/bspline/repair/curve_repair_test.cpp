@@ -48,7 +48,8 @@ TEST(CurveRepair, RemovesKnotsWithTheirPointsAndSparesOtherHolders) {
       {"jump that is the whole domain", g0, 3, {0, 1, 1, 1, 1, 2}, {0, 1, 1, 1, 1, 2}, {0, 1, 2, 3}},
       {"ends are no joints", g1, 2, {-1, 0, 0, 1, 1, 2}, {-1, 0, 0, 1, 1, 2}, {0, 1, 2, 3, 4}},
       {"joints only", g1, 2, {0, 0, 1, 1, 2, 3, 3, 3, 4, 4}, {0, 0, 1, 2, 3, 3, 3, 4, 4}, {0, 1, 3, 4, 5, 6, 7, 8}},
-      {"corners of a polyline", g1, 1, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+      {"corners of a polyline", g1, 1, {0, 1, 2, 3}, {0, 3}, {0, 3}},
+      {"corners, not jumps, of a polyline", g1, 1, {0, 1, 2, 2, 3, 4}, {0, 2, 2, 4}, {0, 2, 3, 5}},
       {"no such continuity", g2, 2, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1, 2, 2}, {0, 1, 2, 3, 4}},
       {"over-full end", ends, 2, {0, 0, 1, 1, 1}, {0, 0, 1, 1}, {0, 1, 2}},
       {"twice over-full end", ends, 2, {0, 0, 1, 1, 1, 1}, {0, 0, 1, 1}, {0, 1, 2}},
@@ -69,6 +70,22 @@ TEST(CurveRepair, RemovesKnotsWithTheirPointsAndSparesOtherHolders) {
     EXPECT_EQ(dumpOf(curve), dumpOf(curveAlongX(test.degree, test.knotsLeft, test.pointsLeft)));
     EXPECT_EQ(dumpOf(holder), before);
   }
+}
+
+TEST(CurveRepair, SmoothingStraightensAPolylineBetweenItsJumps) {
+  const KLOVPoint3D corners[] = {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 1, 0}, {3, 4, 0}, {5, 3, 2}, {6, 5, 0}};
+  const auto polyline = [&](const Breaks& breaks, std::initializer_list<int> kept) {
+    KLOVPolygonWeight3D points;
+    for (const int i : kept) points.add(KLOVWeightPoint3D(corners[i], 1.0, true));
+    return KLOVBSplineDef3D(partitionOf(1, breaks), points, false);
+  };
+  KLOVBSplineDef3D curve = polyline({{0, 1}, {1, 1}, {1.5, 1}, {3, 2}, {4, 1}, {6, 1}}, {0, 1, 2, 3, 4, 5, 6});
+  const KLOVBSplineDef3D straight = polyline({{0, 1}, {3, 2}, {6, 1}}, {0, 3, 4, 6});
+  KLOVBSplineDef2D flat = flatten(curve);
+  edit(&curve, &Util::makeG1);
+  EXPECT_EQ(dumpOf(curve), dumpOf(straight));
+  KLOVBSplineDiscUtil2D(&flat, Gk_Def::FuzzPos).makeG1();
+  EXPECT_EQ(dumpOf(flat), dumpOf(flatten(straight)));
 }
 
 TEST(CurveRepair, RemovesNoKnotOfARationalCurve) {
