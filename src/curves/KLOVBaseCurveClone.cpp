@@ -2,6 +2,7 @@
 
 #include "curves/KLOVBSCurve.h"
 #include "curves/KLOVBaseCurve.h"
+#include "curves/KLOVCurve.h"
 #include "curves/KLOVCurveDefCallback.h"
 #include "curves/KLOVEllipse.h"
 #include "curves/KLOVLine.h"
@@ -10,14 +11,8 @@ using namespace klov::detail;
 
 namespace {
 
-template <int N, class TypeVisitor, class Collector>
-KLOVHandle<BaseCurveOf<N>> rebuild(const BaseCurveOf<N>& curve) {
-  TypeVisitor kind;
-  curve.traverse(&kind);
-  Collector collected;
-  curve.traverse(&collected);
-
-  const KLOVCurveType::Enum type = kind.getType();
+template <int N, class Collector>
+KLOVHandle<BaseCurveOf<N>> curveOf(KLOVCurveType::Enum type, const Collector& collected) {
   if (type == KLOVCurveType::Line && collected.GetLineDef()) return new LineOf<N>(*collected.GetLineDef());
   if (type == KLOVCurveType::BSpline && collected.GetBSplineDef()) {
     return new BSCurveOf<N>(collected.GetBSplineDef()->Copy());
@@ -28,6 +23,24 @@ KLOVHandle<BaseCurveOf<N>> rebuild(const BaseCurveOf<N>& curve) {
     }
   }
   return {};
+}
+
+template <int N, class TypeVisitor, class Collector>
+KLOVHandle<BaseCurveOf<N>> rebuild(const BaseCurveOf<N>& curve) {
+  TypeVisitor kind;
+  curve.traverse(&kind);
+  Collector collected;
+  curve.traverse(&collected);
+
+  const KLOVHandle<BaseCurveOf<N>> rebuilt = curveOf<N>(kind.getType(), collected);
+  // The definition is seen through the maps of the shared curves on the way to it, which the clone has to keep.
+  Gk_LinMap map = collected.getMap();
+  if (!rebuilt || map.isIdentity()) return rebuilt;
+  if constexpr (N == 3) {
+    return KLOVCurve3D::CreateNotShared(rebuilt, &map);
+  } else {
+    return KLOVCurve2D::CreateNotShared(rebuilt, map);
+  }
 }
 
 }  // namespace

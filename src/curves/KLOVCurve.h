@@ -148,6 +148,10 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
 class KLOV_GEOMETRY_API KLOVCurve2D : public klov::detail::SharedCurve<2> {
  public:
   static KLOVCurve2D* Create(const KLOVBaseCurve2DHandle& base, Gk_LinMap map);
+
+  /// Always a new curve, which is not registered. An empty handle is a failed check and gives null.
+  static KLOVCurve2D* CreateNotShared(const KLOVBaseCurve2DHandle& base, Gk_LinMap map);
+
   static KLOVCurve2D* Get(std::uint64_t id);
   static void ReleaseIdToPCurveMap();
 
