@@ -1,5 +1,7 @@
 // The default clone of the curve interfaces, apart from them because it needs every concrete curve.
 
+#include <utility>
+
 #include "curves/KLOVBSCurve.h"
 #include "curves/KLOVBaseCurve.h"
 #include "curves/KLOVCurve.h"
@@ -25,30 +27,26 @@ KLOVHandle<BaseCurveOf<N>> curveOf(KLOVCurveType::Enum type, const Collector& co
   return {};
 }
 
+/// The rebuilt curve, and the map of the shared curves on the way to its definition, which a clone has to keep.
 template <int N, class TypeVisitor, class Collector>
-KLOVHandle<BaseCurveOf<N>> rebuild(const BaseCurveOf<N>& curve) {
+std::pair<KLOVHandle<BaseCurveOf<N>>, Gk_LinMap> rebuild(const BaseCurveOf<N>& curve) {
   TypeVisitor kind;
   curve.traverse(&kind);
   Collector collected;
   curve.traverse(&collected);
-
-  const KLOVHandle<BaseCurveOf<N>> rebuilt = curveOf<N>(kind.getType(), collected);
-  // The definition is seen through the maps of the shared curves on the way to it, which the clone has to keep.
-  Gk_LinMap map = collected.getMap();
-  if (!rebuilt || map.isIdentity()) return rebuilt;
-  if constexpr (N == 3) {
-    return KLOVCurve3D::CreateNotShared(rebuilt, &map);
-  } else {
-    return KLOVCurve2D::CreateNotShared(rebuilt, map);
-  }
+  return {curveOf<N>(kind.getType(), collected), collected.getMap()};
 }
 
 }  // namespace
 
 KLOVBaseCurve2DHandle KLOVBaseCurve2D::clone() const {
-  return rebuild<2, KLOVCurveTypeCallback2D, KLOVCurveDefCallback2D>(*this);
+  const auto [rebuilt, map] = rebuild<2, KLOVCurveTypeCallback2D, KLOVCurveDefCallback2D>(*this);
+  if (!rebuilt || map.isIdentity()) return rebuilt;
+  return new KLOVCurve2D(rebuilt, map);
 }
 
 KLOVBaseCurve3DHandle KLOVBaseCurve3D::clone() const {
-  return rebuild<3, KLOVCurveTypeCallback3D, KLOVCurveDefCallback3D>(*this);
+  auto [rebuilt, map] = rebuild<3, KLOVCurveTypeCallback3D, KLOVCurveDefCallback3D>(*this);
+  if (!rebuilt || map.isIdentity()) return rebuilt;
+  return KLOVCurve3D::CreateNotShared(rebuilt, &map);
 }

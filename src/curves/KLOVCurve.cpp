@@ -231,11 +231,6 @@ KLOVCurve2D* KLOVCurve2D::Create(const KLOVBaseCurve2DHandle& base, Gk_LinMap ma
   return _mapIdToPCurve.findOrAdd(base->GetPersistentIdentifier(), [&] { return new KLOVCurve2D(base, map); });
 }
 
-KLOVCurve2D* KLOVCurve2D::CreateNotShared(const KLOVBaseCurve2DHandle& base, Gk_LinMap map) {
-  if (!check(base.IsValid())) return nullptr;
-  return new KLOVCurve2D(base, map);
-}
-
 KLOVCurve2D* KLOVCurve2D::Get(std::uint64_t id) { return _mapIdToPCurve.find(id); }
 
 void KLOVCurve2D::ReleaseIdToPCurveMap() { _mapIdToPCurve.clear(); }
