@@ -28,8 +28,8 @@ class KLOV_GEOMETRY_API KLOVBaseCurve3D : public KLOVReferenceCount {
 
   virtual bool isDefined() const;
 
-  /// An independent copy. The default rebuilds the line, ellipse or B-spline that `traverse` shows, and gives an empty
-  /// handle for any other curve.
+  /// An independent copy. The default rebuilds the line, ellipse or B-spline that `traverse` shows, under the parameter
+  /// maps of the shared curves that the visit passes, and gives an empty handle for any other curve.
   virtual KLOVBaseCurve3DHandle clone() const;
 
   virtual KLOVCurveType::Enum GetKLOVCurveType() const = 0;
@@ -108,7 +108,8 @@ class KLOV_GEOMETRY_API KLOVBaseCurve2D : public KLOVReferenceCount {
 
   virtual bool isDefined() const;
 
-  /// The default rebuilds a line or a B-spline, and gives an empty handle for any other curve.
+  /// The default rebuilds a line or a B-spline, under the maps that the visit passes, and gives an empty handle for any
+  /// other curve.
   virtual KLOVBaseCurve2DHandle clone() const;
 
   virtual KLOVPoint2D eval(double t, KLOVCurveDerivatives2D* derivatives) const = 0;

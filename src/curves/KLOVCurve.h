@@ -148,6 +148,7 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
 class KLOV_GEOMETRY_API KLOVCurve2D : public klov::detail::SharedCurve<2> {
  public:
   static KLOVCurve2D* Create(const KLOVBaseCurve2DHandle& base, Gk_LinMap map);
+
   static KLOVCurve2D* Get(std::uint64_t id);
   static void ReleaseIdToPCurveMap();
 
@@ -163,6 +164,9 @@ class KLOV_GEOMETRY_API KLOVCurve2D : public klov::detail::SharedCurve<2> {
  private:
   KLOVCurve2D(const KLOVBaseCurve2DHandle& base, Gk_LinMap map) : SharedCurve(base, map) {}
   KLOVCurve2D(const KLOVCurve2D&) = default;
+
+  // The default clone wraps what it rebuilds in an unregistered curve that keeps the maps it saw.
+  friend class KLOVBaseCurve2D;
 
   static klov::detail::Registry<KLOVCurve2D> _mapIdToPCurve;
 };

@@ -4,7 +4,7 @@
 
 /// Gives another curve a period: `eval` folds its parameter into the principal domain. All else goes straight to that
 /// curve, and the parameters that come back are not folded. Copies wrap the same curve; `clone` gives a clone of the
-/// wrapped definition alone.
+/// wrapped curve alone, which matches this one over the principal domain.
 class KLOV_GEOMETRY_API KLOVPeriodicCurve3D : public KLOVBaseCurve3D {
  public:
   using KLOVBaseCurve3D::bspline;

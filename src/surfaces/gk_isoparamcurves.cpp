@@ -24,6 +24,9 @@ struct Departure {
     second = isU ? frame.derivative(0, 2) : frame.derivative(2, 0);
   }
 
+  /// False far out, where even the values of a plane overflow; there is no curve to make then.
+  bool isFinite() const { return point.IsFinite() && first.IsFinite() && second.IsFinite(); }
+
   KLOVPoint3D point;
   KLOVPoint3D first;
   KLOVPoint3D second;
@@ -65,17 +68,20 @@ KLOVMorph3D rotationAbout(const KLOVLineDef3D& axis, double angle) {
 
 IsoCurve isoCurve(const Gk_Plane3& plane, bool isU, double value) {
   const Departure start(plane, isU, value);
+  if (!check(start.isFinite())) return {};
   return {new KLOVLine3D(start.point, start.first), {start.first.Length(), 0.0}};
 }
 
 IsoCurve isoCurve(const Gk_Cone3& cone, bool isU, double value) {
   const Departure start(cone, isU, value);
+  if (!check(start.isFinite())) return {};
   if (!isU) return unitLine(start);
   return isPinched(start, cone.base().majorRadius()) ? IsoCurve() : ellipse(start);
 }
 
 IsoCurve isoCurve(const Gk_Ellipsoid3& ellipsoid, bool isU, double value) {
   const Departure start(ellipsoid, isU, value);
+  if (!check(start.isFinite())) return {};
   if (!isU && isPinched(start, ellipsoid.X().Length())) return {};
   if (Gk_Func::lesseq(start.first.Length(), start.second.Length(), Gk_Def::FuzzReal)) return ellipse(start);
 
@@ -85,20 +91,28 @@ IsoCurve isoCurve(const Gk_Ellipsoid3& ellipsoid, bool isU, double value) {
           {1.0, -side * kQuarterTurn}};
 }
 
-IsoCurve isoCurve(const Gk_Torus3& torus, bool isU, double value) { return ellipse(Departure(torus, isU, value)); }
+IsoCurve isoCurve(const Gk_Torus3& torus, bool isU, double value) {
+  const Departure start(torus, isU, value);
+  return check(start.isFinite()) ? ellipse(start) : IsoCurve();
+}
 
 IsoCurve isoCurve(const Gk_SpunSurface3& spun, bool isU, double value) {
   const KLOVCurve3DHandle profile = spun.RevolvedCurve();
   if (!check(profile.IsValid())) return {};
   if (!isU) return movedCopy(*profile, rotationAbout(spun.axis(), value));
   const Departure start(spun, isU, value);
+  if (!check(start.isFinite())) return {};
   return start.second.Length() < Gk_Def::FuzzPos ? IsoCurve() : ellipse(start);
 }
 
 IsoCurve isoCurve(const Gk_SweptSurface3& swept, bool isU, double value) {
   if (!check(swept.SweptCurve().IsValid())) return {};
-  if (isU) return unitLine(Departure(swept, isU, value));
-  return movedCopy(*swept.SweptCurve(), KLOVMorph3D(swept.direction() * value));
+  if (isU) {
+    const Departure start(swept, isU, value);
+    return check(start.isFinite()) ? unitLine(start) : IsoCurve();
+  }
+  const KLOVPoint3D shift = swept.direction() * value;
+  return check(shift.IsFinite()) ? movedCopy(*swept.SweptCurve(), KLOVMorph3D(shift)) : IsoCurve();
 }
 
 IsoCurve isoCurve(const KLOVBSplineNetDef3D& net, bool isU, double value) {
@@ -114,6 +128,10 @@ IsoCurve isoCurve(const KLOVBSplineNetDef3D& net, bool isU, double value) {
       sum += (isU ? net.controlPoint(line, k) : net.controlPoint(k, line)) * basis.row(0)[i];
     }
     points.add(sum);
+  }
+  // Far out, the basis values of the knots at an end grow beyond the range of numbers.
+  if (!check(std::all_of(points.begin(), points.end(), [](const KLOVWeightPoint3D& p) { return p.IsFinite(); }))) {
+    return {};
   }
   if (Gk_PolygonUtil::isCollapsed(points, kCollapseTolerance)) return {};
 

@@ -18,8 +18,9 @@
 #include "surfaces/gk_torus.h"
 
 // The exact iso-parameter curves of each kind of surface. `isoU(u)` holds u constant and runs in v; `isoV(v)` runs in
-// u. Every curve is new and shares nothing with its surface. A missing surface, or a parameter that is not finite, is a
-// failed check and gives an empty handle. Any number of threads may ask while none changes the surface.
+// u. Every curve is new and shares nothing with its surface. A missing surface, or a parameter that is not finite or is
+// so far out that the curve's points would not be, is a failed check and gives an empty handle. Any number of threads
+// may ask while none changes the surface.
 
 namespace klov::detail {
 

@@ -60,6 +60,56 @@ TEST(CurveVisitors, GatherTheMapsOfNestedCurvesInTheOrderOfEvaluation) {
   EXPECT_EQ(flat->eval(flatVisitor.getMap().apply(7), nullptr)[0], 7);
 }
 
+// The base curve, evaluated where the maps take the parameter, is the truth for a clone that looks through them.
+TEST(CurveVisitors, CloneThroughSharedCurvesUnderTheirMaps) {
+  const Gk_LinMap faster(2.5, -1), backwards(-0.4, 3);
+  const std::vector<Gk_LinMap> chains[] = {{faster}, {backwards}, {faster, backwards}};
+  const double parameters[] = {-1, -0.3, 0.4, 1.1, 2};
+
+  const KLOVBaseCurve3DHandle bases[] = {new KLOVBSCurve3D(makeCurve({3, 5, Ends::Periodic}, true)),
+                                         new KLOVEllipse3D(tiltedEllipse()), new KLOVLine3D({1, 0, 0}, {1, 2, 3})};
+  for (const KLOVBaseCurve3DHandle& base : bases) {
+    for (const std::vector<Gk_LinMap>& chain : chains) {
+      SCOPED_TRACE(chain.size() == 2 ? "nested" : chain[0].isNegate() ? "backwards" : "faster");
+      KLOVBaseCurve3DHandle view = base;
+      double rate = 1.0;
+      for (Gk_LinMap map : chain) {
+        view = KLOVCurve3D::CreateNotShared(view, &map);
+        rate *= map.scale();
+      }
+      const KLOVPeriodicCurve3D periodic(view, {-1, 2});
+      for (const KLOVBaseCurve3DHandle& clone : {periodic.clone(), view->KLOVBaseCurve3D::clone()}) {
+        ASSERT_TRUE(clone.IsValid());
+        EXPECT_EQ(clone->GetKLOVCurveType(), base->GetKLOVCurveType());
+        EXPECT_EQ(KLOVCurve3D::Get(clone->GetPersistentIdentifier()), nullptr);
+        for (const double s : parameters) {
+          double t = s;
+          for (auto map = chain.rbegin(); map != chain.rend(); ++map) t = map->apply(t);
+          KLOVCurveDerivatives3D expected(2), cloned(2);
+          base->eval(t, &expected);
+          clone->eval(s, &cloned);
+          EXPECT_THAT(periodic.eval(s, nullptr), IsNear(expected[0], 1e-12)) << s;
+          EXPECT_THAT(cloned[0], IsNear(periodic.eval(s, nullptr), 1e-12)) << s;
+          EXPECT_THAT(cloned[1], IsNear(expected[1] * rate, 1e-12)) << s;
+        }
+      }
+    }
+  }
+
+  const KLOVBaseCurve2DHandle flatBases[] = {new KLOVBSCurve2D(flatten(makeCurve({3, 5, Ends::Periodic}, true))),
+                                             new KLOVLine2D({1, 0}, {0, 2})};
+  for (const KLOVBaseCurve2DHandle& base : flatBases) {
+    for (const Gk_LinMap& map : {faster, backwards}) {
+      const KLOVBaseCurve2DHandle clone = share(base, map)->KLOVBaseCurve2D::clone();
+      ASSERT_TRUE(clone.IsValid());
+      EXPECT_EQ(KLOVCurve2D::Get(clone->GetPersistentIdentifier()), nullptr);
+      for (const double s : parameters) {
+        EXPECT_THAT(clone->eval(s, nullptr), IsNear(base->eval(map.invert(s), nullptr), 1e-12)) << s;
+      }
+    }
+  }
+}
+
 TEST(CurveVisitors, InThePlaneFallBackOnTheBSplineForm) {
   /// Its B-spline reaches one further than it is asked to.
   class Stranger : public KLOVLine2D {

@@ -28,8 +28,9 @@ class EditableCurve : public BSplineDefOf<N> {
   /// Always false; compare points with a tolerance.
   bool operator==(const EditableCurve&) const { return false; }
 
-  /// Continues a periodic curve by `degree()` knots and points at each end, and clears the flag. A curve that cannot
-  /// continue is a failed check and stays as it was.
+  /// Continues a periodic curve by `degree()` knots and points at each end, and clears the flag. A curve whose last
+  /// knots and points do not repeat its first ones a period on, or that cannot continue, is a failed check and stays
+  /// as it was.
   void makePeriodic() override;
 
   /// Cuts such a curve back to the part between its breakpoints `a` and `b`, and sets the flag.

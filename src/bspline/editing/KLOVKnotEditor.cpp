@@ -203,6 +203,8 @@ bool KnotEditor<Polygon>::degreeElevate(int n) {
 template <class Polygon>
 void KnotEditor<Polygon>::makePeriodic() {
   if (!check(isSound())) return;
+  // The unrolled ends copy the stored ones a period away, which makes the same curve only where they repeat.
+  if (!check(overlapsItself(_knots, *_points))) return;
   const int period = periodInKnots(_knots);
   if (!check(period < _points->size())) return;
   Gk_Partition unrolled = _knots.Copy();

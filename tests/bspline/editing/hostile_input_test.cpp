@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "bspline/editing/KLOVBSpline.h"
+#include "bspline/editing/KLOVBSplinePolygon3D.h"
 #include "bspline/interpolation/KLOVBInterp.h"
 #include "bspline/repair/KLOVBSplineMergeUtil.h"
 #include "support/matchers.h"
@@ -46,7 +47,10 @@ TEST(HostileEditing, CuttingBackToLessThanTheKnotToleranceIsRefused) {
 }
 
 TEST(HostileEditing, APeriodBeyondTheRangeOfNumbersIsNotUnrolled) {
+  // The first two repeat one period, so only their range is against them.
   const std::vector<double> nearTheEnds[] = {
+      {0, 5e307, 1e308, 1.5e308},
+      {-1.5e308, -1e308, -5e307, 0},
       {0, 6e307, 1.2e308, 1.7e308},
       {-1.044909134638721e308, -8.988465674311579e307, -7.303128360378157e307, -4.381877016226895e307,
        -1.4606256720756312e307, 5.6875, 1.685337313933421e307},
@@ -57,6 +61,40 @@ TEST(HostileEditing, APeriodBeyondTheRangeOfNumbersIsNotUnrolled) {
     const std::string before = dumpOf(curve);
     EXPECT_REPORTS(curve.makePeriodic());
     EXPECT_EQ(dumpOf(curve), before);
+  }
+}
+
+/// The u direction of a strip whose rows are the control points of `curve` and those moved by 1 along y.
+KLOVBSplinePolygon3D stripAlong(const KLOVBSplineDef3D& curve) {
+  KLOVPolynetWeightPoint3D rows(curve.controlPoints().size(), 2);
+  for (int i = 0; i < rows.size(); ++i) {
+    rows[i][0] = curve.controlPoint(i);
+    rows[i][1] = KLOVWeightPoint3D(curve.controlPoint(i).GetCoords() + KLOVPoint3D(0, 1, 0), 1.0, true);
+  }
+  return KLOVBSplineNetDef3D(curve.knots(), partitionOf(1, {{0, 1}, {1, 1}}), rows, curve.isPeriodic(), false);
+}
+
+// Unrolled, each would be continued by points that are not the curve's a period away.
+TEST(HostileEditing, APeriodicCurveWhoseEndsDoNotRepeatIsNotUnrolled) {
+  std::vector<Named<KLOVBSplineDef3D>> cases = {
+      {"a spare knot and point at the end", curveAlongX(2, {-1, 0, 1, 2, 3, 4, 5}, {0, 1, 4, 0, 1, 7}, true)},
+      {"a spare knot and point at the start", curveAlongX(2, {-2, -1, 0, 1, 2, 3, 4}, {7, 0, 1, 4, 0, 1}, true)},
+      {"a spare cubic span", curveAlongX(3, {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 4, 0, 0, 1, 4, 9}, true)},
+      {"clamped at the start only", curveAlongX(2, {0, 0, 1, 2, 3, 4}, {1, 5, 4, 0, 2}, true)},
+      {"clamped ends apart", curveAlongX(2, {0, 0, 1, 2, 2}, {0, 5, -4, 1}, true)},
+      {"clamped, with another weight at the end", curveAlongX(2, {0, 0, 1, 2, 2}, {1, 5, -4, 1}, true)},
+  };
+  cases.back().shape.controlPoint(3) *= 3.0;
+  for (const auto& [name, def] : cases) {
+    SCOPED_TRACE(name);
+    KLOVBSpline3D curve(def);
+    KLOVBSpline2D flat(flatten(def));
+    KLOVBSplinePolygon3D strip = stripAlong(def);
+    const std::string before = dumpOf(curve) + dumpOf(flat) + dumpOf(strip);
+    EXPECT_REPORTS(curve.makePeriodic());
+    EXPECT_REPORTS(flat.makePeriodic());
+    EXPECT_REPORTS(strip.makePeriodic());
+    EXPECT_EQ(dumpOf(curve) + dumpOf(flat) + dumpOf(strip), before);
   }
 }
 

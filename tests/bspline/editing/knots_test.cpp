@@ -178,6 +178,9 @@ TEST(PeriodicCurves, UnrollAndCutBackToTheSameData) {
     curve.makePeriodic();
     EXPECT_FALSE(curve.isPeriodic());
     EXPECT_EQ(curve.controlPoints().size(), original.controlPoints().size() + 2 * original.degree());
+    for (const double t : sampleParameters(curve)) {
+      EXPECT_THAT(curve.eval(t).GetCoords(), IsNear(original.eval(domain.principalParam(t)).GetCoords(), kExact)) << t;
+    }
     curve.makeOpen(domain.low(), domain.high());
     EXPECT_EQ(dumpOf(curve), before);
     EXPECT_EQ(dumpOf(original), before);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "curves/KLOVPeriodicCurve3D.h"
@@ -204,6 +205,26 @@ TEST(IsoCurve, RefusesWhatItCannotMake) {
   EXPECT_REPORTS(EXPECT_FALSE(Gk_SpunSurfaceIsoParamLine(new Gk_SpunSurface3).isoV(0).IsValid()));
   EXPECT_REPORTS(EXPECT_FALSE(Gk_SweptSurfaceIsoParamLine(new Gk_SweptSurface3).isoU(0).IsValid()));
   EXPECT_REPORTS(EXPECT_FALSE(Gk_BSurfIsoParamline(KLOVBSplineNetDef3D()).isoU(0).IsValid()));
+
+  // So far out, the values of these surfaces overflow.
+  const KLOVBSplineNetDef3D net = makeNet({3, 4, Ends::Clamped}, {2, 5, Ends::Unclamped}, true);
+  const Gk_BaseSurface3Handle swept = new Gk_SweptSurface3(spunLine()->RevolvedCurve(), kY * 5);
+  const std::tuple<const char*, Gk_BaseSurface3Handle, bool, double> farOut[] = {
+      {"net, clamped", new Gk_BSSurface3(net), true, 1e300},
+      {"net, unclamped", new Gk_BSSurface3(net), false, -1e300},
+      {"plane", new Gk_Plane3(kO, kX * 2, kY), true, 1e308},
+      {"cone", cone(10), true, 1e308},
+      {"spun", spunLine(), true, 1e308},
+      {"swept across", swept, true, 1e308},
+      {"swept along", swept, false, 1e308},
+  };
+  for (const auto& [name, surface, isU, value] : farOut) {
+    SCOPED_TRACE(name);
+    const Gk_IsoParametricLine lines = isoLinesOf(surface);
+    EXPECT_REPORTS(EXPECT_FALSE((isU ? lines.isoU(value) : lines.isoV(value)).IsValid()));
+  }
+  EXPECT_REPORTS(EXPECT_FALSE(Gk_BSurfIsoParamline(net).isoU(1e300).IsValid()));
+  EXPECT_REPORTS(EXPECT_FALSE(Gk_BSurfIsoParamline(net).isoV(1e300).IsValid()));
 }
 
 TEST(BoundaryRect, EachArcRunsAlongItsEdgeFromCornerToCorner) {
