@@ -96,6 +96,10 @@ TEST(PolygonUtil, JudgesPlanarityOnBothSides) {
       {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, false, 0},
       // One steep step down, then gentle ones back up.
       {{{0, 0, 0}, {1, 0, -0.15}, {2, 0, -0.075}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}}, false, 0},
+      // Steps down and back up, each within the tolerance, that sag 0.18 below the plane in all.
+      {{{0, 0, 0}, {1, 0, -0.09}, {2, 0, -0.18}, {3, 0, -0.09}, {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}}, false, 0},
+      // One point just within the tolerance, on the other side of the plane from its normal.
+      {{{0, 0, 0}, {1, 0, -0.09}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}, true, 1},
   };
   for (const auto& [points, expectPlanar, normalZ] : cases) {
     KLOVPoint3D normal;
