@@ -79,7 +79,7 @@ class ElementList : public Interface {
   static constexpr bool kHoldsRows = !std::is_base_of_v<KLOVPoint, Element>;
 
   bool grow(int at, int n) {
-    _elements.InsertAt(at, Element(), n);
+    if (!_elements.InsertAt(at, Element(), n)) return false;
     if constexpr (kHoldsRows) {
       for (int i = 0; i < n; ++i) _elements[at + i].Detach();
     }

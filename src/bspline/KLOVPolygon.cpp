@@ -3,6 +3,7 @@
 #include "bspline/KLOVPolygon.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/gk_def.h"
 #include "bspline/KLOVPolygonNet.h"
@@ -63,6 +64,8 @@ List& cutBack(List& list, int front, int back) {
 template <class List>
 List& unroll(List& list, int n, int shift) {
   if (n < 1 || !check(shift >= 1 && shift <= list.size())) return list;
+  // Both ends grow, or neither does.
+  if (!check(n <= (std::numeric_limits<int>::max() - list.size()) / 2)) return list;
   list.frontGrow(n);
   list.endGrow(n);
   // Working outwards lets a period shorter than n copy from elements that are new themselves.

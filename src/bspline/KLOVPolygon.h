@@ -24,7 +24,8 @@ class KLOV_GEOMETRY_API KLOVPolygon {
   /// Appends a copy of `point`, which may be one of the polygon's own.
   virtual void add(const KLOVPoint& point) = 0;
 
-  /// Add `n` default points, or remove up to `n` points, at one end. Always true.
+  /// Add `n` default points, or remove up to `n` points, at one end. True, unless the points would be more than an
+  /// int counts: that is a failed check and changes nothing.
   virtual bool frontGrow(int n) = 0;
   virtual bool endGrow(int n) = 0;
   virtual bool frontShrink(int n) = 0;
@@ -60,7 +61,8 @@ class KLOV_GEOMETRY_API KLOVPolygon {
   /// Removes `front` points at the front and `back` at the end.
   KLOVPolygon& makeOpen(int front, int back);
 
-  /// Continues a polygon that repeats every `shift` points by `n` points at each end.
+  /// Continues a polygon that repeats every `shift` points by `n` points at each end. A size that an int cannot count
+  /// is a failed check and changes nothing.
   KLOVPolygon& makePeriodic(int n, int shift);
 
  protected:

@@ -21,6 +21,7 @@ class KLOV_GEOMETRY_API KLOVPolygonNet {
   /// Appends a row that shares the points of `row`. A polygon of another kind is a failed check.
   virtual void add(const KLOVPolygon& row) = 0;
 
+  /// Add `n` empty rows, or remove up to `n` rows, at one end; as with polygons.
   virtual bool frontGrow(int n) = 0;
   virtual bool endGrow(int n) = 0;
   virtual bool frontShrink(int n) = 0;

@@ -157,8 +157,9 @@ void Gk_PolygonUtil::checkPlanarity(KLOVPoint3D& normal, bool& planar, const KLO
     planar = false;
     return;
   }
+  // Each point is measured from the plane itself: legs that each leave it a little may together leave it far.
   const KLOVPoint3D unit = spanned.Normalize();
-  for (int i = 1; i < polygon.size() && planar; ++i) planar = std::abs(unit * (polygon[i] - polygon[i - 1])) <= tol;
+  for (int i = 1; i < polygon.size() && planar; ++i) planar = std::abs(unit * (polygon[i] - first)) <= tol;
   if (planar) normal = unit;
 }
 

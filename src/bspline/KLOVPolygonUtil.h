@@ -19,7 +19,7 @@ struct KLOV_GEOMETRY_API Gk_PolygonUtil {
   static bool checkCrossRationality(const KLOVPolygonNetWeight2D& net);
   static bool checkCrossRationality(const KLOVPolygonNetWeight3D& net);
 
-  /// Whether no leg leaves the plane of the first, the middle and the last point by more than `tol`, and that plane's
+  /// Whether every point lies within `tol` of the plane of the first, the middle and the last point, and that plane's
   /// unit normal. Fewer than three distinct points are planar with a zero normal; three in line are not planar.
   static void checkPlanarity(KLOVPoint3D& normal, bool& planar, const KLOVPolygon3D& polygon, double tol);
 

@@ -1,5 +1,6 @@
 #include "bspline/gk_bilinmap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/gk_def.h"
@@ -10,8 +11,6 @@ using klov::detail::check;
 namespace {
 
 bool isZero(double x) { return Gk_Func::equal(x, 0.0, Gk_Def::FuzzReal); }
-
-double withoutNoise(double x) { return isZero(x) ? 0.0 : x; }
 
 /// `row` applied to the result of `inner`.
 Gk_LinMapExt after(const Gk_LinMapExt& row, const Gk_BiLinMap& inner) {
@@ -43,8 +42,13 @@ KLOVPoint2D Gk_BiLinMap::invert(const KLOVPoint2D& mapped) const {
 Gk_BiLinMap Gk_BiLinMap::inverse() const {
   const double det = checkedDeterminant();
   const auto rowOf = [&](double uSlope, double vSlope) {
-    return Gk_LinMapExt(withoutNoise(uSlope / det), withoutNoise(vSlope / det),
-                        (0.0 - uSlope * _uRow.abscissa() - vSlope * _vRow.abscissa()) / det);
+    // As in invert(), a small slope is noise only when it is also small beside its row's other slope: the inverse
+    // of a map of huge slopes has tiny ones, which are real.
+    const double u = uSlope / det;
+    const double v = vSlope / det;
+    const double scale = std::max(std::abs(u), std::abs(v));
+    const auto denoised = [scale](double x) { return isZero(x) && isZero(x / scale) ? 0.0 : x; };
+    return Gk_LinMapExt(denoised(u), denoised(v), (0.0 - uSlope * _uRow.abscissa() - vSlope * _vRow.abscissa()) / det);
   };
   return {rowOf(_vRow.vSlope(), -_uRow.vSlope()), rowOf(-_vRow.uSlope(), _uRow.uSlope())};
 }

@@ -341,8 +341,8 @@ Gk_Partition Gk_Partition::ensureNumBreaks(int n) const {
 }
 
 void Gk_Partition::apply(const Gk_LinMap& map) {
-  check(!map.isNegate());
-  if (!check(klov::detail::keepsBreaksApart(*this, map))) return;
+  // Reversed values would stand in descending order, on which no search or basis evaluation holds.
+  if (!check(!map.isNegate() && klov::detail::keepsBreaksApart(*this, map))) return;
   for (Break& b : _breaks) b.value = map.apply(b.value);
   _knotTol *= std::abs(map.scale());
 }

@@ -175,8 +175,8 @@ class KLOV_GEOMETRY_API Gk_Partition {
   /// multiplicity 0, each into n / `n_brk()` + 1 parts.
   Gk_Partition ensureNumBreaks(int n) const;
 
-  /// Maps the values and scales the tolerance. A reversing map is a failed check. So is one that would round two
-  /// breakpoints onto one value, and it changes nothing.
+  /// Maps the values and scales the tolerance. A reversing map, or one that would round two breakpoints onto one
+  /// value, is a failed check and changes nothing: `reverse()` first, then apply the negated map.
   void apply(const Gk_LinMap& map);
 
   /// Maps the domain onto `target`.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <new>
 #include <span>
@@ -77,19 +78,22 @@ class KLOVDynamicArray final : public KLOVArrayFreeCallback {
 
   void Reserve(int capacity) { klovArrayReallocSize(_header, capacity); }
 
-  /// Appends in amortised constant time. `value` may be one of the array's own elements.
+  /// Appends in amortised constant time. `value` may be one of the array's own elements. An array that already holds
+  /// the largest number of elements reports a failed check and stays as it is.
   void Add(const T& value) {
     if (Count() < _header->capacity) return append(value);
-    T copy(value);
-    new (klovArrayAdd(_header)) T(std::move(copy));
+    InsertAt(Count(), value);
   }
 
   /// Inserts `count` copies of `value`, which may be one of the array's own elements, from index `i` on. An index
-  /// outside 0 … `Count()` reports a failed check and changes nothing.
-  void InsertAt(int i, const T& value, int count = 1) {
-    if (!klov::detail::check(0 <= i && i <= Count()) || count < 1) return;
+  /// outside 0 … `Count()`, or more elements in all than an int counts, reports a failed check, changes nothing and
+  /// answers false.
+  bool InsertAt(int i, const T& value, int count = 1) {
+    if (!klov::detail::check(0 <= i && i <= Count() && count <= kMostElements - Count())) return false;
+    if (count < 1) return true;
     const T copy(value);
     std::uninitialized_fill_n(static_cast<T*>(klovArrayInsertAt(_header, i, count)), count, copy);
+    return true;
   }
 
   /// Removes up to `count` elements from index `i` on; nothing for an index outside the array.
@@ -104,6 +108,8 @@ class KLOVDynamicArray final : public KLOVArrayFreeCallback {
   void Reverse() { std::reverse(begin(), end()); }
 
  private:
+  static constexpr int kMostElements = std::numeric_limits<int>::max();
+
   static KLOVArrayHeader* allocate(int capacity) {
     return klovArrayAllocate(capacity, sizeof(T), std::is_trivially_copyable_v<T> ? nullptr : &relocate);
   }

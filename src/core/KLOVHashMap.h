@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "core/KLOVDynamicArray.h"
@@ -49,13 +51,10 @@ class KLOVHashMap {
 
   static constexpr int kDefaultSize = 12;
 
-  /// An empty map that takes `n` entries before it grows. Null functions stand for the default hash and `==`.
+  /// An empty map that takes `n` entries before it grows. Null functions stand for the default hash and `==`. An `n`
+  /// whose slots would not fit in an int is a failed check and gives the default size.
   explicit KLOVHashMap(int n = kDefaultSize, Hash hash = nullptr, Equal equal = nullptr)
-      : _keys(capacityFor(n), K()),
-        _values(capacityFor(n), V()),
-        _used(capacityFor(n), false),
-        _hash(hash),
-        _equal(equal) {}
+      : KLOVHashMap(Slots{capacityFor(n)}, hash, equal) {}
 
   int Count() const { return _count; }
   int Capacity() const { return _keys.Count(); }
@@ -134,7 +133,18 @@ class KLOVHashMap {
  private:
   static constexpr float kLoadFactor = 0.75F;
 
-  static int capacityFor(int n) { return static_cast<int>(std::max(n, 0) * (4.0 / 3.0)) + 1; }
+  struct Slots {
+    int count;
+  };
+
+  KLOVHashMap(Slots slots, Hash hash, Equal equal)
+      : _keys(slots.count, K()), _values(slots.count, V()), _used(slots.count, false), _hash(hash), _equal(equal) {}
+
+  static int capacityFor(int n) {
+    const double slots = std::max(n, 0) * (4.0 / 3.0);
+    if (!klov::detail::check(slots < std::numeric_limits<int>::max())) return capacityFor(kDefaultSize);
+    return static_cast<int>(slots) + 1;
+  }
 
   /// The slot that holds `key`, else the free slot where it belongs, else −1.
   int probe(const KLOVDynamicArray<K>& keys, const KLOVDynamicArray<bool>& used, const K& key) const {

@@ -24,6 +24,18 @@ TEST(BiLinMap, InvertsAndComposes) {
   const Gk_BiLinMap shrinking({1e-5, 0}, {1e-5, 0}, false);
   EXPECT_THAT(shrinking.invert(shrinking.apply({0.005, 0.5})), IsNear(KLOVPoint2D(0.005, 0.5), 1e-15));
 
+  // Slopes far from 1 in either direction are no noise, in the inverse as in the inverted point.
+  const Gk_BiLinMap steep[] = {
+      {{1e13, 2}, {1e-13, 0}, false}, {{1e-13, 0}, {1e13, -1}, true}, {{1e-14, 0}, {1e14, 5}, false}};
+  for (const Gk_BiLinMap& map : steep) {
+    EXPECT_EQ(map.inverse().compose(map, false), Gk_BiLinMap());
+    EXPECT_EQ(Gk_BiLinMap(map).compose(map.inverse(), false), Gk_BiLinMap());
+    EXPECT_THAT(map.apply(map.inverse().apply({4, 0.25})), IsNear(KLOVPoint2D(4, 0.25), 1e-14));
+  }
+  // Beside a slope near 1, a tiny one is noise and goes.
+  EXPECT_EQ(Gk_BiLinMap({2, 1e-17, 0}, {0, 4, 0}).inverse().getUMap().vSlope(), 0.0);
+  EXPECT_EQ(Gk_BiLinMap({0, 2, 0}, {4, -1e-17, 0}).inverse().getUMap().uSlope(), 0.0);
+
   EXPECT_REPORTS(EXPECT_FALSE(Gk_BiLinMap({1, 1, 0}, {0, 1, 0}).isCross()));
   EXPECT_REPORTS(Gk_BiLinMap({0, 0}, {1, 0}, false).inverse());
 }

@@ -101,7 +101,11 @@ TEST(Partition, EditsReachCopiesAndKeepTheCounts) {
   EXPECT_EQ(knots.n_knots(), 13);
   knots.reparametrize({0.1, 0.7});
   EXPECT_TRUE(knots.domain().isSame({0.1, 0.7}, 0.0));
-  EXPECT_REPORTS(knots.apply({-1, 0}));
+  const Breaks mapped = breaksOf(knots);
+  const double mappedTol = knots.knotTol();
+  EXPECT_REPORTS(knots.apply({-2, 0}));
+  EXPECT_EQ(breaksOf(knots), mapped);
+  EXPECT_EQ(knots.knotTol(), mappedTol);
   EXPECT_EQ(breaksOf(partitionOf(2, {{0, 2}, {3, 2}}).ensureNumBreaks(5)), (Breaks{{0, 2}, {1, 0}, {2, 0}, {3, 2}}));
   // Two breakpoints a rounding step apart have no room between them.
   const double far = 1e17;

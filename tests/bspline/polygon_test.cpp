@@ -30,6 +30,23 @@ TEST(Polygon, GrowsShrinksAndInsertsThroughTheInterface) {
   EXPECT_FALSE(plain.isClosed());
 }
 
+TEST(Polygon, RefusesToGrowPastTheLargestInt) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  KLOVPolygon3D polygon = KLOVDynamicArray<KLOVPoint3D>{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  KLOVPolygonNetWeight3D net = netOf({along({1}), along({2}), along({3})});
+  const std::string before[] = {dumpOf(polygon), dumpOf(net)};
+
+  EXPECT_REPORTS(EXPECT_FALSE(polygon.frontGrow(kMost - 2)));
+  EXPECT_REPORTS(EXPECT_FALSE(polygon.endGrow(kMost)));
+  // Either end alone would fit.
+  EXPECT_REPORTS(polygon.makePeriodic(kMost / 2, 1));
+  EXPECT_REPORTS(EXPECT_FALSE(net.frontGrow(kMost)));
+  EXPECT_REPORTS(EXPECT_FALSE(net.endGrow(kMost - 1)));
+  EXPECT_REPORTS(net.makePeriodic(kMost, 3));
+  EXPECT_EQ(dumpOf(polygon), before[0]);
+  EXPECT_EQ(dumpOf(net), before[1]);
+}
+
 TEST(Polygon, AlgebraInPlaceReachesCopiesAndFreeOperatorsDoNot) {
   KLOVPolygonWeight3D polygon = along({1, 2});
   const KLOVPolygonWeight3D shared = polygon;
@@ -79,6 +96,10 @@ TEST(PolygonUtil, JudgesPlanarityOnBothSides) {
       {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, false, 0},
       // One steep step down, then gentle ones back up.
       {{{0, 0, 0}, {1, 0, -0.15}, {2, 0, -0.075}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}}, false, 0},
+      // Steps down and back up, each within the tolerance, that sag 0.18 below the plane in all.
+      {{{0, 0, 0}, {1, 0, -0.09}, {2, 0, -0.18}, {3, 0, -0.09}, {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}}, false, 0},
+      // One point just within the tolerance, on the other side of the plane from its normal.
+      {{{0, 0, 0}, {1, 0, -0.09}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}, true, 1},
   };
   for (const auto& [points, expectPlanar, normalZ] : cases) {
     KLOVPoint3D normal;

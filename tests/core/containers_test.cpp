@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -58,6 +59,34 @@ TEST(DynamicArray, IndicesOutsideItTouchNothing) {
   }
   EXPECT_REPORTS(array.InsertAt(3, 1));
   EXPECT_THAT(array.elements(), ElementsAre(7, 7));
+}
+
+TEST(DynamicArray, RefusesToGrowPastTheLargestInt) {
+  KLOVDynamicArray<char> array(2, 'a');
+  for (const int count : {std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()}) {
+    EXPECT_REPORTS(EXPECT_FALSE(array.InsertAt(1, 'b', count)));
+  }
+  EXPECT_TRUE(array.InsertAt(1, 'b', 0));
+  EXPECT_THAT(array.elements(), ElementsAre('a', 'a'));
+}
+
+TEST(HashMap, SizesItsTableAndRefusesSizesBeyondTheInts) {
+  const struct {
+    int entries;
+    int slots;
+    bool reported;
+  } cases[] = {{-4, 1, false},
+               {0, 1, false},
+               {3, 5, false},
+               {12, 17, false},
+               {1'610'612'736, 17, true},
+               {std::numeric_limits<int>::max(), 17, true}};
+  for (const auto& [entries, slots, reported] : cases) {
+    SCOPED_TRACE(entries);
+    const ReportLog log;
+    EXPECT_EQ((KLOVHashMap<std::uint64_t, int>(entries).Capacity()), slots);
+    EXPECT_EQ(log.entries().size(), reported ? 1U : 0U);
+  }
 }
 
 TEST(HashMap, PlacesAndGrowsAsPromised) {
