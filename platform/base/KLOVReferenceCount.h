@@ -19,11 +19,6 @@ class KLOV_BASE_API KLOVReferenceCount {
   /// Deletes the object when this was its last reference.
   virtual void LowerReference();
 
-  /// Takes a reference now for the next handle on this thread that takes this object, which then adds none of its own.
-  /// A registry lends one under its lock with every pointer it hands out, so that the object cannot die before the
-  /// caller's handle holds it. A reference that no handle on this thread takes over is never given back.
-  void LendReference();
-
   /// Lowers the count unless this is the last reference, and says whether it did.
   bool LowerReferenceUnlessLast();
 
@@ -34,9 +29,6 @@ class KLOV_BASE_API KLOVReferenceCount {
 
  private:
   std::atomic<int> _references = 0;
-  /// How many of the references were lent and are still to be taken over, on any thread: while none are, raising a
-  /// reference need not look at the thread's record.
-  std::atomic<int> _lent = 0;
 };
 
 /// Holds one reference on an object, or nothing. Handles compare by the address of their object.

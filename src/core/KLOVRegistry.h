@@ -7,9 +7,13 @@
 
 namespace klov::detail {
 
-/// Finds live objects by their persistent identifier, for any number of threads. It holds no reference: an object
-/// takes itself out when it dies, and lets go of its last reference through `release`, so that a lookup never finds it
-/// dying.
+/// Finds live objects by their persistent identifier, for any number of threads. It holds no reference, and a lookup
+/// raises no count: a new object comes back with count 0, a found one with its count unchanged. An object lets go of
+/// its last reference through `release`, which takes its entry out first, so that no lookup finds an object whose count
+/// has reached zero.
+///
+/// An object that another thread may release is used only while a handle holds it: take a handle before that holder
+/// may let go.
 template <class T>
 class Registry {
  public:
@@ -20,8 +24,7 @@ class Registry {
     return entry ? *entry : nullptr;
   }
 
-  /// The object registered under `id`; if there is none, the one that `make()` returns, which is then registered. It
-  /// comes with a reference lent to the handle that the caller takes it into.
+  /// The object registered under `id`; if there is none, the one that `make()` returns, which is then registered.
   template <class Make>
   T* findOrAdd(std::uint64_t id, Make make) {
     const KLOVMutex::LockGuard_t lock(_mutex);
@@ -30,7 +33,6 @@ class Registry {
       object = make();
       _objects.Add(id, object);
     }
-    object->LendReference();
     return object;
   }
 
@@ -41,7 +43,7 @@ class Registry {
     if (object.LowerReferenceUnlessLast()) return;
     {
       const KLOVMutex::LockGuard_t lock(_mutex);
-      // A lookup may have lent it a reference meanwhile.
+      // A handle taken meanwhile keeps it.
       if (object.LowerReferenceUnlessLast()) return;
       remove(id, &object);
     }

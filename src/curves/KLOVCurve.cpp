@@ -134,11 +134,7 @@ KLOVCurve3D* KLOVCurve3D::Create(const KLOVBaseCurve3DHandle& base, Gk_LinMap* m
       base->AddToNativeMap(id, curve);
     }
     // A curve that the native map does not hold dies with this handle, so the registry has to serve after all.
-    if (curve && curve->GetReferenceCount() > 1) {
-      auto* const shared = dynamic_cast<KLOVCurve3D*>(curve.get());
-      if (shared) shared->LendReference();
-      return shared;
-    }
+    if (curve && curve->GetReferenceCount() > 1) return dynamic_cast<KLOVCurve3D*>(curve.get());
   }
   return _mapIdToCurve.findOrAdd(id, make);
 }

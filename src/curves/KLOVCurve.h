@@ -81,10 +81,11 @@ extern template class KLOV_GEOMETRY_API SharedCurve<3>;
 /// The curve in space that callers hold: its point at s is the base curve's at map(s). It is registered under the base
 /// curve's persistent identifier for as long as it lives.
 ///
-/// The registry holds no reference. `Create` returns a plain pointer that comes with a reference lent to it, which the
-/// first handle on the same thread to take it takes over: take every result into a handle on the calling thread. `Get`
-/// lends none, so use a curve that it found only while some handle keeps it alive. Any thread may call the static
-/// operations.
+/// The registry holds no reference, and `Create` and `Get` hand out a plain pointer without raising its count: a new
+/// curve comes back with count 0, for the caller to take into a handle (one that no handle takes is never freed), and a
+/// curve that was found with its count unchanged. When its last handle lets go, the curve leaves the registry and `Get`
+/// of its identifier returns null. Any thread may call the static operations. A curve that another thread may release
+/// is used only while a handle holds it: take a handle before that holder may let go.
 class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
  public:
   using SharedCurve::bspline;
@@ -104,7 +105,8 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
 
   ~KLOVCurve3D() override;
 
-  /// The last reference on a registered curve goes under the registry's lock, so that no lookup finds it dying.
+  /// The last reference on a registered curve takes it out of the registry under the registry's lock, so that no
+  /// lookup finds it dying.
   void LowerReference() override;
 
   /// Over a clone of the base curve, with the same map: `Copy` is registered, `clone` is not.

@@ -89,6 +89,7 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
   virtual Gk_Span getSpanForAllFaces() const;
 
   /// A surface that answers true keeps its faces in a map of its own, which it guards itself, and not in the registry.
+  /// `Create` then hands out the face with the map's reference alone: take a handle before the map may let go.
   virtual bool IsMappingHandledByNativeSystem() const;
   virtual bool AddToNativeMap(std::uint64_t id, Gk_BaseSurface3Handle surface) const;
   virtual bool RemoveFromNativeMap(std::uint64_t id) const;

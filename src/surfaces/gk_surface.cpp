@@ -14,14 +14,11 @@ Gk_Surface3* Gk_Surface3::Create(const Gk_BaseSurface3Handle& base, bool forward
 
   Gk_BaseSurface3Handle found;
   base->GetFromNativeMap(id, found);
-  Gk_Surface3Handle face = dynamic_cast<Gk_Surface3*>(found.get());
-  if (!face) {
-    face = make();
-    base->AddToNativeMap(id, face);
-  }
-  // The native map may let go of the face at any time, and this handle goes now.
-  face->LendReference();
-  return face.get();
+  if (auto* face = dynamic_cast<Gk_Surface3*>(found.get())) return face;
+  const Gk_Surface3Handle face = make();
+  base->AddToNativeMap(id, face);
+  // A face that the native map did not keep dies with this handle.
+  return face->GetReferenceCount() > 1 ? face.get() : make();
 }
 
 Gk_Surface3* Gk_Surface3::Get(std::uint64_t id) { return _mapIdToSurface.find(id); }

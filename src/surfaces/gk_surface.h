@@ -16,10 +16,11 @@ using Gk_Surface3Handle = KLOVHandle<Gk_Surface3>;
 /// take and give face parameters.
 ///
 /// A process-wide registry finds the face of a base by the base's persistent identifier. It holds no reference: a face
-/// lives by its callers' handles and leaves the registry when it dies. Any thread may call the static operations.
-/// `Create` lends its result a reference, which the first handle on the same thread to take it takes over: take every
-/// result into a handle on the calling thread. `Get` lends none, so what it finds is only safe while some handle keeps
-/// it alive.
+/// lives by its callers' handles and leaves the registry when the last one lets go, after which `Get` of its identifier
+/// returns null. `Create` and `Get` raise no count: a new face comes back with count 0, for the caller to take into a
+/// handle (one that no handle takes is never freed), and a face that was found with its count unchanged. Any thread may
+/// call the static operations. A face that another thread may release is used only while a handle holds it: take a
+/// handle before that holder may let go.
 class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
  public:
   /// The face of `base`, for the caller to take into a handle. If it has one already, `forward` and `map` are ignored.
@@ -35,7 +36,7 @@ class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
   Gk_Surface3& operator=(const Gk_Surface3&) = delete;
   ~Gk_Surface3() override;
 
-  /// The last reference goes under the registry's lock, so that no lookup finds the face dying.
+  /// The last reference takes the face out of the registry under the registry's lock, so that no lookup finds it dying.
   void LowerReference() override;
 
   /// Names this face for `exporter`, which finds it again through `Get`.

@@ -2,6 +2,7 @@
 
 #include "curve_fixtures.h"
 #include "framework/KLOVIdentifier.h"
+#include "support/registry_checks.h"
 
 using namespace klov::test;
 using namespace klov::detail;
@@ -75,13 +76,17 @@ TEST(SharedCurve, LivesInANativeMapUnlessThatRefusesIt) {
   }
 }
 
-TEST(SharedCurve, OutlivesANativeMapThatLetsGoBeforeTheCallerTakesIt) {
-  NativeLine::Map native;
-  const KLOVBaseCurve3DHandle base = new NativeLine(&native);
-  KLOVCurve3D* const created = KLOVCurve3D::Create(base, nullptr);
-  native.clear();
-  const KLOVCurve3DHandle taken = created;
-  EXPECT_THAT(taken->eval(1, nullptr), IsNear(base->eval(1, nullptr), 0.0));
+/// Curves whose base keeps them in a native map of its own.
+struct NativeCurves : CurvesInSpace {
+  static Base newBase() { return new NativeLine(&native); }
+  static void letGo(const Base& base) { native.erase(base->GetPersistentIdentifier()); }
+  inline static NativeLine::Map native;
+};
+
+TEST(SharedCurve, IsFreedAfterItsLastHandleWhateverWayItWasTaken) {
+  expectFreedAfterTheLastHandle<CurvesInSpace>();
+  expectFreedAfterTheLastHandle<CurvesInThePlane>();
+  expectFreedAfterTheLastHandle<NativeCurves>();
 }
 
 /// `curve` is a line through a map.

@@ -1,4 +1,5 @@
 #include "curve_fixtures.h"
+#include "support/registry_checks.h"
 #include "support/threads.h"
 
 using namespace klov::test;
@@ -30,42 +31,14 @@ TEST(SharedCurve, ServesEightThreads) {
   EXPECT_EQ(dumpOf(def), dumpOf(wavyCurve()));
 }
 
-TEST(SharedCurve, OutlivesEveryOtherHandleUntilItsCreatorTakesIt) {
-  const KLOVBaseCurve3DHandle base = new KLOVLine3D({}, {2, 0, 0});
-  KLOVCurve3DHandle first = KLOVCurve3D::Create(base, nullptr);
-  Rendezvous step(2);
-  std::jthread creator([&] {
-    KLOVCurve3D* const found = KLOVCurve3D::Create(base, nullptr);
-    step.arriveAndWait();
-    step.arriveAndWait();
-    const KLOVCurve3DHandle taken = found;
-    EXPECT_EQ(taken->eval(1, nullptr)[0], 2);
-  });
-
-  // Another thread's handles come and go while the creator has not taken its curve yet.
-  step.arriveAndWait();
-  KLOVCurve3DHandle copy = first;
-  first = nullptr;
-  copy = nullptr;
-  step.arriveAndWait();
-  creator.join();
-  EXPECT_EQ(KLOVCurve3D::Get(base->GetPersistentIdentifier()), nullptr);
+TEST(SharedCurve, IsOneForOneBaseWhenEightThreadsAskAtOnce) {
+  expectOneObjectForOneBaseOnEightThreads<CurvesInSpace>();
+  expectOneObjectForOneBaseOnEightThreads<CurvesInThePlane>();
 }
 
-TEST(SharedCurve, IsNeverFoundDying) {
-  // No handle outlives a round, so the last release of one thread races the lookup of another.
-  const KLOVBaseCurve3DHandle base = new KLOVLine3D({}, {2, 0, 0});
-  const KLOVBaseCurve2DHandle flatBase = new KLOVLine2D({}, {2, 0});
-  onEightThreads([&](int) {
-    for (int round = 0; round < 2000; ++round) {
-      const KLOVCurve3DHandle curve = KLOVCurve3D::Create(base, nullptr);
-      const KLOVCurve2DHandle flat = KLOVCurve2D::Create(flatBase, {});
-      ASSERT_EQ(curve->eval(1, nullptr)[0], 2);
-      ASSERT_EQ(flat->eval(1, nullptr)[0], 2);
-    }
-  });
-  EXPECT_EQ(KLOVCurve3D::Get(base->GetPersistentIdentifier()), nullptr);
-  EXPECT_EQ(KLOVCurve2D::Get(flatBase->GetPersistentIdentifier()), nullptr);
+TEST(SharedCurve, ComesAndGoesOnSevenThreadsWhileAnEighthEmptiesTheRegistry) {
+  expectServesThreadsWhileEmptied<CurvesInSpace>();
+  expectServesThreadsWhileEmptied<CurvesInThePlane>();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "curves/KLOVConstRadiusRBBlendDef.h"
 #include "framework/KLOVIdentifier.h"
 #include "support/matchers.h"
+#include "support/registry_checks.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
 #include "surfaces/KLOVGkSurfCallBack.h"
@@ -77,12 +78,16 @@ TEST(FaceRegistry, LeavesFacesToANativeMap) {
   }
 }
 
-TEST(FaceRegistry, OutlivesANativeMapThatLetsGoBeforeTheCallerTakesIt) {
-  const KLOVHandle<NativePlane> base = new NativePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
-  Gk_Surface3* const created = Gk_Surface3::Create(base, true, {});
-  base->face = nullptr;
-  const Gk_Surface3Handle taken = created;
-  EXPECT_THAT(taken->eval({1, 2}), IsNear(KLOVPoint3D(1, 2, 0), 0.0));
+/// Faces whose base keeps them itself.
+struct NativeFaces : Faces {
+  using Base = KLOVHandle<NativePlane>;
+  static Base newBase() { return new NativePlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}); }
+  static void letGo(const Base& base) { base->face = nullptr; }
+};
+
+TEST(FaceRegistry, FreesAFaceAfterItsLastHandleWhateverWayItWasTaken) {
+  expectFreedAfterTheLastHandle<Faces>();
+  expectFreedAfterTheLastHandle<NativeFaces>();
 }
 
 TEST(Face, TurnsTheNormalByItsMapAndOnlyInEvalByItsSense) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "support/matchers.h"
+#include "support/registry_checks.h"
 #include "support/surfaces.h"
 #include "support/threads.h"
 #include "surfaces/gk_plane.h"
@@ -44,16 +45,6 @@ TEST(SurfaceThreads, EightShareOneFaceWhileOthersComeAndGo) {
   for (const Gk_Surface3Handle& face : faces) EXPECT_EQ(face.get(), faces[0].get());
 }
 
-TEST(SurfaceThreads, AFaceIsNeverFoundDying) {
-  // No handle outlives a round, so the last release of one thread races the lookup of another.
-  const Gk_BaseSurface3Handle plane = new Gk_Plane3({0, 0, 0}, {0, 0, 1});
-  onEightThreads([&](int) {
-    for (int round = 0; round < 2000; ++round) {
-      const Gk_Surface3Handle face = Gk_Surface3::Create(plane, true, {});
-      ASSERT_EQ(face->eval({1, 2})[2], 0);
-    }
-  });
-  EXPECT_EQ(Gk_Surface3::Get(plane->GetPersistentIdentifier()), nullptr);
-}
+TEST(SurfaceThreads, FacesComeAndGoOnSevenWhileAnEighthEmptiesTheRegistry) { expectServesThreadsWhileEmptied<Faces>(); }
 
 }  // namespace
