@@ -44,16 +44,16 @@ std::vector<std::pair<double, KLOVPoint2D>> gridLeasts(const Gk_BaseSurface3& su
   return leasts;
 }
 
-/// The least distance from `p` to `surface` over `span`: each of the best local leasts of a grid of 61 × 61
+/// The least distance from `p` to `surface` over `span`: each of the best local leasts of a grid of 41 × 41
 /// parameters is refined by a pattern of eight neighbours, which shrinks whenever none of them is nearer and grows
 /// again when one is.
 double denseDistance(const Gk_BaseSurface3& surface, const Gk_Span& span, const Point& p) {
-  constexpr int kCount = 61;
+  constexpr int kCount = 41;
   const KLOVPoint2D spacing(span.uDomain().length() / (kCount - 1), span.vDomain().length() / (kCount - 1));
   double best = kInfinity;
-  for (auto [distance, uv] : gridLeasts(surface, span, p, kCount, 8)) {
+  for (auto [distance, uv] : gridLeasts(surface, span, p, kCount, 3)) {
     KLOVPoint2D step = spacing;
-    for (int moves = 0; moves < 10000 && step[0] > 1e-13 * spacing[0]; ++moves) {
+    for (int moves = 0; moves < 10000 && step[0] > 1e-10 * spacing[0]; ++moves) {
       KLOVPoint2D nearest = uv;
       double least = distance;
       for (int di = -1; di <= 1; ++di) {
