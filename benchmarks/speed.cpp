@@ -11,6 +11,8 @@
 #include "support/samples.h"
 #include "support/threads.h"
 #include "surfaces/gk_bssurface.h"
+#include "surfaces/gk_cone.h"
+#include "surfaces/gk_ellipsoid.h"
 #include "surfaces/gk_surface.h"
 #include "yardstick.h"
 
@@ -112,6 +114,49 @@ void addSurfaceJobs() {
   addJob({"inversion of a point on a surface", yardstick, 100.0}, visits, inversion);
 }
 
+/// Points scattered in and around a surface of size about 3, placed in general position.
+struct Scattered {
+  Gk_Surface3Handle surface;
+  KLOVPoint3D point;
+};
+
+std::vector<Scattered> scatterAround(Gk_BaseSurface3* surface) {
+  constexpr int kPoints = 1000;
+  surface->apply({KLOVAffine3D({1, 2, -1}, 0.7), {3, -4, 5}, 1.0});
+  const Gk_Surface3Handle face = Gk_Surface3::Create(surface, true, {});
+  Random random;
+  std::vector<Scattered> scattered;
+  for (int i = 0; i < kPoints; ++i) scattered.push_back({face, KLOVPoint3D(3, -4, 5) + random.point(4.0)});
+  return scattered;
+}
+
+/// An elliptic form should take at most ten times as long as the circular form of its size.
+void addAnalyticJobs() {
+  const auto nearest = [](const Scattered& at) { return at.surface->invert(at.point, nullptr); };
+  const KLOVPoint3D centre;
+  const KLOVPoint3D x(1, 0, 0);
+  const KLOVPoint3D y(0, 1, 0);
+  const KLOVPoint3D z(0, 0, 1);
+  const struct {
+    std::string circularName;
+    Gk_BaseSurface3* circular;
+    std::string ellipticName;
+    Gk_BaseSurface3* elliptic;
+  } pairs[] = {
+      {"a circular cylinder", new Gk_Cone3({centre, x * 2, y * 2}, 1, 0, 1, true), "an elliptic cylinder",
+       new Gk_Cone3({centre, x * 3, y * 1.2}, 1, 0, 1, true)},
+      {"a circular cone", new Gk_Cone3({centre, x * 2, y * 2}, 0.8, 0.6, 1, false), "an elliptic cone",
+       new Gk_Cone3({centre, x * 3, y * 1.2}, 0.8, 0.6, 1, false)},
+      {"a sphere", new Gk_Ellipsoid3(centre, x * 2, y * 2, z * 2), "a triaxial ellipsoid",
+       new Gk_Ellipsoid3(centre, x * 3, y * 2, z * 1.2)},
+  };
+  for (const auto& pair : pairs) {
+    const std::string circular = "inversion on " + pair.circularName;
+    addJob({circular}, scatterAround(pair.circular), nearest);
+    addJob({"inversion on " + pair.ellipticName, circular, 10.0}, scatterAround(pair.elliptic), nearest);
+  }
+}
+
 /// Eight threads that each do the work of one should take at most 8/5 of its time.
 void addThreadJobs() {
   std::vector<SurfaceVisit> visits;
@@ -136,5 +181,6 @@ void addSpeedJobs() {
   addCurveJobs();
   addLongCurveJobs();
   addSurfaceJobs();
+  addAnalyticJobs();
   addThreadJobs();
 }

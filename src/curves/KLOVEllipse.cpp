@@ -5,6 +5,7 @@
 #include "base/gk_func.h"
 #include "bspline/interpolation/gk_nurbsconic.h"
 #include "curves/KLOVFootSearch.h"
+#include "curves/KLOVQuadricFoot.h"
 
 using namespace klov::detail;
 
@@ -83,6 +84,13 @@ double KLOVEllipse3D::invert(const KLOVPoint3D& point, KLOVCurveDerivatives3D* d
     return angle;
   }
 
+  if (const PrincipalAxes axes(_def); axes.isProper()) {
+    const double t = axes.nearestAngle(point - _def.center());
+    Foot<3>{t, 0.0, jetAt(_def, t)}.writeTo(derivatives);
+    return t;
+  }
+
+  // A segment, or a point.
   const auto search = searchFoot<3>(point, [&](double t) { return jetAt(_def, t); });
   const SearchRange turn{{-kPi, kPi}, false};
   Foot<3> foot = search.descend(angle, turn);

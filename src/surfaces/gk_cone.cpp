@@ -1,9 +1,11 @@
 #include "surfaces/gk_cone.h"
 
 #include <array>
+#include <cmath>
 
 #include "base/gk_func.h"
 #include "bspline/interpolation/gk_nurbsconic.h"
+#include "curves/KLOVQuadricFoot.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfmath.h"
 #include "surfaces/gk_surfsearch.h"
@@ -31,7 +33,10 @@ KLOVPoint2D footOnGenerator(const Gk_Cone3Def& cone, const KLOVPoint3D& p, doubl
   const Taper taper(cone);
   const KLOVPoint3D radius = Angle(v).turn(base.majorAxis(), base.minorAxis());
   const KLOVPoint3D generator = radius * taper.growth + taper.shift;
-  return {(p - base.center() - radius) * generator / generator.SquaredLength(), v};
+
+  // Over a base without an inside, a cylinder's generators have no length.
+  const double speed = generator.SquaredLength();
+  return {speed > 0.0 ? (p - base.center() - radius) * generator / speed : 0.0, v};
 }
 
 }  // namespace
@@ -90,22 +95,49 @@ KLOVPoint3D Gk_Cone3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
 KLOVPoint2D Gk_Cone3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
   const auto footAt = [&](double v) { return footOnGenerator(*this, p, v); };
-  const KLOVPoint2D xy = klov::detail::coordinatesAlong(base().majorAxis(), base().minorAxis(), p - base().center());
-  const double angle = Gk_Func::atan2(xy[1], xy[0]);
-
-  // Beyond the apex a generator runs on the other side of the axis. A flat cone has no beyond.
+  const auto finish = [&](const KLOVPoint2D& uv) {
+    if (frame) eval(uv, frame);
+    return uv;
+  };
+  const KLOVPoint3D offset = p - base().center();
   const Taper taper(*this);
-  const bool isBeyondApex = taper.growth * ((p - base().center()) * taper.shift) < -taper.shift.SquaredLength();
-  const KLOVPoint2D guess = footAt(isBeyondApex ? angle + Gk_Def::KLOVPI : angle);
 
-  if (klov::detail::spanCircle(base().majorAxis(), base().minorAxis())) {
-    if (frame) eval(guess, frame);
-    return guess;
+  // The generator at the angle of p, and beyond the apex the one that runs on to it from the other side of the axis.
+  // On a circular cone it is the nearest. A flat cone has no beyond.
+  const auto towardsP = [&] {
+    const KLOVPoint2D xy = klov::detail::coordinatesAlong(base().majorAxis(), base().minorAxis(), offset);
+    const double angle = Gk_Func::atan2(xy[1], xy[0]);
+    const bool isBeyondApex = taper.growth * (offset * taper.shift) < -taper.shift.SquaredLength();
+    return footAt(isBeyondApex ? angle + Gk_Def::KLOVPI : angle);
+  };
+  if (klov::detail::spanCircle(base().majorAxis(), base().minorAxis())) return finish(towardsP());
+
+  const klov::detail::PrincipalAxes axes(base());
+  if (!axes.isProper()) {
+    // A base without an inside spans a pair of planes, or a line.
+    klov::detail::SurfaceSearch search(*this, p);
+    search.descendFrom(towardsP());
+    search.scan(Gk_Domain(-Gk_Def::KLOVPI, Gk_Def::KLOVPI), footAt);
+    const KLOVPoint2D found = search.best();
+    const double turn = 1.0 + taper.growth * found[0] < 0.0 ? Gk_Def::KLOVPI : 0.0;
+    return finish({found[0], std::remainder(found[1] - turn, KLOV2PI) + turn});
   }
-  klov::detail::SurfaceSearch search(*this, p);
-  search.descendFrom(guess);
-  search.scan(Gk_Domain(-Gk_Def::KLOVPI, Gk_Def::KLOVPI), footAt);
-  return search.finish(frame);
+
+  // A cylinder stands upright on its base, so the nearest generator runs through the base's nearest point.
+  if (taper.growth == 0.0) return finish(footAt(axes.nearestAngle(offset)));
+
+  // Seen from the apex, with the last coordinate running towards the base, the cone is x²/a² + y²/b² = z²/h².
+  const double height = base().majorRadius() * halfCosine() / halfSine();
+  const auto [x, y] = axes.coordinatesOf(offset);
+  const double a = axes.majorRadius;
+  const double b = axes.minorRadius;
+  const klov::detail::CentralQuadric<3> cone{{a * a, b * b, -height * height}, 0.0};
+  const auto foot = klov::detail::nearestOnQuadric(cone, {x, y, height - offset * base().normal()});
+  if (foot[0] == 0.0 && foot[1] == 0.0) return finish(towardsP());
+
+  // Beyond the apex the generator at v runs in the direction of v + π.
+  const double towards = axes.angleTowards(foot[0], foot[1]);
+  return finish(footAt(foot[2] < 0.0 ? towards + Gk_Def::KLOVPI : towards));
 }
 
 KLOVBSplineNetDef3D Gk_Cone3::bspline(const Gk_Span& span, const Gk_ApproxInfo*,

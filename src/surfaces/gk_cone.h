@@ -66,7 +66,8 @@ class KLOV_GEOMETRY_API Gk_Cone3 : public Gk_BaseSurface3, public Gk_Cone3Def {
   bool isAnalytic() const override { return true; }
   KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const override;
 
-  /// v may lie outside the principal range.
+  /// v lies in [−π, π] where the nearest point is on the base's side of the apex, and in [0, 2π] beyond it, so not
+  /// always inside the principal range.
   KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
 
   Gk_Domain uPrincipalRange() const override { return {}; }

@@ -1,9 +1,14 @@
 #include "surfaces/gk_ellipsoid.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "base/gk_func.h"
 #include "bspline/interpolation/gk_nurbsconic.h"
+#include "curves/KLOVQuadricFoot.h"
+#include "surfaces/gk_eigensolver.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfmath.h"
 #include "surfaces/gk_surfsearch.h"
@@ -26,6 +31,59 @@ KLOVPoint2D anglesTowards(const Gk_Ellipsoid3Def& ellipsoid, const KLOVPoint3D& 
   const double y = sign * volume(offset, ellipsoid.Z(), ellipsoid.X());
   const double z = sign * volume(offset, ellipsoid.X(), ellipsoid.Y());
   return {Gk_Func::atan2(y, x), Gk_Func::atan2(z, std::hypot(x, y))};
+}
+
+/// Unit vectors along the axes of an ellipsoid, perpendicular to each other, and the squares of its semi-axes along
+/// them.
+struct PrincipalFrame {
+  std::array<KLOVPoint3D, 3> axes;
+  std::array<double, 3> squares;
+};
+
+/// Nothing for an ellipsoid so flat that it is nearly a disc or a segment.
+std::optional<PrincipalFrame> principalFrame(const Gk_Ellipsoid3Def& ellipsoid) {
+  constexpr double kLeastShare = 1e-12;
+  const std::array<KLOVPoint3D, 3> given{ellipsoid.X(), ellipsoid.Y(), ellipsoid.Z()};
+  const auto isPerpendicular = [&](int i, int j) {
+    return std::abs(given[i] * given[j]) <= Gk_Def::FuzzReal * given[i].Length() * given[j].Length();
+  };
+  PrincipalFrame frame;
+  if (isPerpendicular(0, 1) && isPerpendicular(1, 2) && isPerpendicular(2, 0)) {
+    for (int i = 0; i < 3; ++i) {
+      frame.axes[i] = given[i].Normalize();
+      frame.squares[i] = given[i].SquaredLength();
+    }
+  } else {
+    // The points centre + A·w with |w| = 1, where A has the columns X, Y and Z, are those with
+    // (x − centre)ᵀ (A·Aᵀ)⁻¹ (x − centre) = 1.
+    KLOVMatrixOfdouble outer(3, 3);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        for (const KLOVPoint3D& axis : given) outer.elem(i, j) += axis[i] * axis[j];
+      }
+    }
+    Gk_EigenSolver solver(outer);
+    solver.solve();
+    const KLOVDynamicArray<double> values = solver.eigenValues();
+    const KLOVMatrixOfdouble vectors = solver.eigenVectors();
+    for (int i = 0; i < 3; ++i) {
+      frame.axes[i] = {vectors.elem(0, i), vectors.elem(1, i), vectors.elem(2, i)};
+      frame.squares[i] = values[i];
+    }
+  }
+  const auto [least, most] = std::minmax_element(frame.squares.begin(), frame.squares.end());
+  if (!(*least > kLeastShare * *most) || !std::isfinite(*most)) return std::nullopt;
+  return frame;
+}
+
+KLOVPoint3D nearestPoint(const KLOVPoint3D& centre, const PrincipalFrame& frame, const KLOVPoint3D& p) {
+  const KLOVPoint3D offset = p - centre;
+  std::array<double, 3> along;
+  for (int i = 0; i < 3; ++i) along[i] = offset * frame.axes[i];
+  const auto foot = klov::detail::nearestOnQuadric<3>({frame.squares, 1.0}, along);
+  KLOVPoint3D point = centre;
+  for (int i = 0; i < 3; ++i) point += frame.axes[i] * foot[i];
+  return point;
 }
 
 KLOVPoint2D searchFrom(const Gk_Ellipsoid3& ellipsoid, const KLOVPoint3D& p, const KLOVPoint2D& guess) {
@@ -75,9 +133,13 @@ KLOVPoint3D Gk_Ellipsoid3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
 
 KLOVPoint2D Gk_Ellipsoid3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
+
+  // On a sphere the nearest point lies in the direction of p.
   const bool isSphere = spanCircle(X(), Y()) && spanCircle(Y(), Z()) && spanCircle(Z(), X());
-  const KLOVPoint2D guess = anglesTowards(*this, p);
-  const KLOVPoint2D uv = isSphere ? guess : searchFrom(*this, p, guess);
+  const std::optional<PrincipalFrame> principal = isSphere ? std::nullopt : principalFrame(*this);
+  const KLOVPoint2D uv = principal  ? anglesTowards(*this, nearestPoint(cen(), *principal, p))
+                         : isSphere ? anglesTowards(*this, p)
+                                    : searchFrom(*this, p, anglesTowards(*this, p));
   if (frame) eval(uv, frame);
   return uv;
 }

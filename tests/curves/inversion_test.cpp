@@ -61,8 +61,9 @@ TEST(Inversion, FindsTheNearestPointOfAnEllipse) {
   const KLOVEllipse3D flat({}, {1, 0, 0}, {0, 0.1, 0});
   EXPECT_NEAR(flat.eval(flat.invert({2, 1, 0}, nullptr), nullptr).DistanceTo({2, 1, 0}), 1.41, 0.005);
 
-  // Flat, needle, upright, round, skewed with equal axes, and collapsed.
-  const KLOVPoint3D minors[] = {{0, 0.1, 0}, {0, 1e-3, 0}, {0, 3, 0}, {0, 1, 0}, {0.6, 0.8, 0}, {}};
+  // Flat, needle, upright, round, nearly round, skewed with equal axes and with unequal ones, and collapsed.
+  const KLOVPoint3D minors[] = {{0, 0.1, 0},   {0, 1e-3, 0},  {0, 3, 0},     {0, 1, 0},
+                                {0, 0.999, 0}, {0.6, 0.8, 0}, {0.5, 0.2, 0}, {}};
   Random random;
   for (const KLOVPoint3D& minor : minors) {
     SCOPED_TRACE(minor);

@@ -1,0 +1,238 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/surface_checks.h"
+#include "surfaces/gk_cone.h"
+#include "surfaces/gk_ellipsoid.h"
+
+namespace klov::test {
+namespace {
+
+using Point = KLOVPoint3D;
+
+/// The parameters of the local leasts of the distance from `p` on a grid of `count` × `count` over `span`, the least
+/// first, at most `most` of them.
+std::vector<std::pair<double, KLOVPoint2D>> gridLeasts(const Gk_BaseSurface3& surface, const Gk_Span& span,
+                                                       const Point& p, int count, std::size_t most) {
+  const auto parameter = [&](int i, int j) {
+    return KLOVPoint2D(span.uDomain().locate(i / (count - 1.0)), span.vDomain().locate(j / (count - 1.0)));
+  };
+  std::vector<double> grid(count * count);
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < count; ++j) grid[i * count + j] = surface.eval(parameter(i, j)).DistanceTo(p);
+  }
+  const auto isLeast = [&](int i, int j) {
+    for (int k = std::max(i - 1, 0); k <= std::min(i + 1, count - 1); ++k) {
+      for (int l = std::max(j - 1, 0); l <= std::min(j + 1, count - 1); ++l) {
+        if (grid[k * count + l] < grid[i * count + j]) return false;
+      }
+    }
+    return true;
+  };
+  std::vector<std::pair<double, KLOVPoint2D>> leasts;
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < count; ++j) {
+      if (isLeast(i, j)) leasts.emplace_back(grid[i * count + j], parameter(i, j));
+    }
+  }
+  std::sort(leasts.begin(), leasts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  leasts.resize(std::min(leasts.size(), most));
+  return leasts;
+}
+
+/// The least distance from `p` to `surface` over `span`: each of the best local leasts of a grid of 41 × 41
+/// parameters is refined by a pattern of eight neighbours, which shrinks whenever none of them is nearer and grows
+/// again when one is.
+double denseDistance(const Gk_BaseSurface3& surface, const Gk_Span& span, const Point& p) {
+  constexpr int kCount = 41;
+  const KLOVPoint2D spacing(span.uDomain().length() / (kCount - 1), span.vDomain().length() / (kCount - 1));
+  double best = kInfinity;
+  for (auto [distance, uv] : gridLeasts(surface, span, p, kCount, 3)) {
+    KLOVPoint2D step = spacing;
+    for (int moves = 0; moves < 10000 && step[0] > 1e-10 * spacing[0]; ++moves) {
+      KLOVPoint2D nearest = uv;
+      double least = distance;
+      for (int di = -1; di <= 1; ++di) {
+        for (int dj = -1; dj <= 1; ++dj) {
+          const KLOVPoint2D trial = span.stick(uv + KLOVPoint2D(di * step[0], dj * step[1]));
+          const double d = surface.eval(trial).DistanceTo(p);
+          if (d < least) {
+            least = d;
+            nearest = trial;
+          }
+        }
+      }
+      if (least < distance) {
+        uv = nearest;
+        distance = least;
+        step = KLOVPoint2D(std::min(2 * step[0], spacing[0]), std::min(2 * step[1], spacing[1]));
+      } else {
+        step *= 0.5;
+      }
+    }
+    best = std::min(best, distance);
+  }
+  return best;
+}
+
+/// A surface built about the origin with coordinates of about 1, and the points to invert, in the same frame.
+struct Form {
+  std::string name;
+  Gk_BaseSurface3Handle surface;
+  std::vector<Point> points;
+
+  /// The span over which to search for the foot of a point, once the surface is brought to `size`.
+  std::function<Gk_Span(const Point&, double size)> spanFor;
+
+  /// Whether the parameters that a point inverts to are in the surface's ranges.
+  std::function<bool(const Point&, const KLOVPoint2D&)> isInRange;
+};
+
+/// Scattered inside and outside, far away, and on the surface and just off it.
+std::vector<Point> scattered(const Gk_BaseSurface3& surface, const Gk_Span& span, double reach) {
+  Random random(7);
+  std::vector<Point> points;
+  for (int i = 0; i < 30; ++i) points.push_back(random.point(reach));
+  for (int i = 0; i < 4; ++i) points.push_back(random.point(30 * reach));
+  for (int i = 0; i < 8; ++i) {
+    const Point on = surface.eval({random.in(span.uDomain()), random.in(span.vDomain())});
+    points.push_back(on);
+    points.push_back(on + random.point(i % 2 ? 1e-9 : 1e-3));
+  }
+  return points;
+}
+
+/// On the z axis, and within `near` of it.
+void addAlongTheAxis(std::vector<Point>& points, std::initializer_list<double> heights) {
+  Random random(11);
+  for (const double z : heights) {
+    points.emplace_back(0, 0, z);
+    for (const double near : {1e-12, 1e-7, 1e-3}) points.push_back(Point(0, 0, z) + random.point(near));
+  }
+}
+
+/// A cone about the z axis over a base at z = 0, with its apex above, or a cylinder for a half sine of 0.
+Form cone(const std::string& name, const Point& major, const Point& minor, double halfCosine, double halfSine,
+          double incline) {
+  const KLOVEllipseDef3D base({}, major, minor);
+  Form form{name, new Gk_Cone3(base, halfCosine, halfSine, incline, halfSine == 0.0), {}, {}, {}};
+  const double reach = 2 * std::max(major.Length(), minor.Length());
+  form.points = scattered(*form.surface, {{-2, 2}, {-kPi, kPi}}, reach);
+  const bool hasApex = halfSine > 0.0 && halfCosine / halfSine < 1e3;
+  const double height = hasApex ? major.Length() * halfCosine / halfSine : 1.0;
+  addAlongTheAxis(form.points, {-1.5, 0.0, 0.5 * height, height, 1.5 * height, 3 * height});
+  if (hasApex) {
+    Random random(13);
+    for (const double near : {1e-9, 1e-4, 0.1, 1.0}) {
+      for (int i = 0; i < 3; ++i) form.points.push_back(Point(0, 0, height) + random.point(near));
+    }
+
+    // Both nappes are equally far from the plane of the apex.
+    for (const double off : {0.0, 1e-13, -1e-9}) {
+      form.points.emplace_back(random.uniform(-reach, reach), random.uniform(-reach, reach), height + off);
+    }
+  }
+
+  // The foot lies within reach of the base, at a u no larger than that distance over the least speed of a generator.
+  // Scaling keeps that speed, so u grows with the size. Over a segment a cylinder does not move with u at all.
+  const Gk_Cone3& surface = static_cast<const Gk_Cone3&>(*form.surface);
+  double slowest = kInfinity;
+  for (int i = 0; i < 360; ++i) {
+    slowest = std::min(slowest, (surface.eval({1, i * kPi / 180}) - surface.eval({0, i * kPi / 180})).Length());
+  }
+  form.spanFor = [slowest, reach](const Point& p, double size) {
+    const double u = slowest > 0 ? size * (2 * p.Length() + reach) / slowest : 1.0;
+    return Gk_Span({-u, u}, {-kPi, kPi});
+  };
+  const bool hasNappes = hasApex && halfCosine > 0.0;
+  form.isInRange = [hasNappes, height](const Point& p, const KLOVPoint2D& uv) {
+    // Beyond the apex the nearest generator comes from the far side of the base, and v lies in [0, 2π].
+    const double beyond = hasNappes ? p[2] - height : -1.0;
+    const double tolerance = 1e-9 * std::max(1.0, p.Length());
+    const Gk_Domain range = beyond > tolerance    ? Gk_Domain(0, 2 * kPi)
+                            : beyond < -tolerance ? Gk_Domain(-kPi, kPi)
+                                                  : Gk_Domain(-kPi, 2 * kPi);
+    return range.isContained(uv[1]);
+  };
+  return form;
+}
+
+Form ellipsoid(const std::string& name, const Point& x, const Point& y, const Point& z) {
+  Form form{name, new Gk_Ellipsoid3({}, x, y, z), {}, {}, {}};
+  const Gk_Span span({-kPi, kPi}, {-kPi / 2, kPi / 2});
+  const double reach = 2 * std::max({x.Length(), y.Length(), z.Length()});
+  form.points = scattered(*form.surface, span, reach);
+  addAlongTheAxis(form.points, {0.0, 0.3 * z.Length(), 2 * z.Length()});
+  for (const Point& axis : {x, y}) {
+    form.points.push_back(axis * 0.5);
+    form.points.push_back(axis * 2);
+  }
+  Random random(17);
+  for (int i = 0; i < 3; ++i) {
+    for (const double off : {0.0, 1e-13}) {
+      Point p = random.point(reach);
+      p[i] = off;
+      form.points.push_back(p);
+    }
+  }
+  form.spanFor = [span](const Point&, double) { return span; };
+  form.isInRange = [](const Point&, const KLOVPoint2D& uv) {
+    return Gk_Domain(-kPi, kPi).isContained(uv[0]) && Gk_Domain(-kPi / 2, kPi / 2).isContained(uv[1]);
+  };
+  return form;
+}
+
+TEST(EllipticForms, InvertNoFartherThanADenseSearchAndInTheirRanges) {
+  const Point x(1, 0, 0);
+  const Point y(0, 1, 0);
+  const Point z(0, 0, 1);
+  const std::vector<Form> forms = {
+      cone("elliptic cylinder", x * 3, y, 1, 0, 1),
+      cone("very flat cylinder", x, y * 1e-3, 1, 0, 2),
+      cone("nearly circular cylinder", x, y * (1 + 1e-7), 1, 0, 1),
+      cone("cylinder over skewed axes", x * 2, {1.5, 0.5, 0}, 1, 0, -1),
+      cone("cylinder with the longer minor axis", x, y * 2, 1, 0, 1),
+      cone("cylinder over a segment", x * 2, x, 1, 0, 1),
+      cone("elliptic cone", x * 3, y * 1.2, 0.8, 0.6, 2),
+      cone("cone over a very flat base", x, y * 1e-3, 0.8, 0.6, 1),
+      cone("nearly circular cone", x, y * (1 + 1e-7), 0.8, 0.6, 1),
+      cone("narrow cone", x * 2, y, 0.9995, std::sqrt(1 - 0.9995 * 0.9995), 1),
+      cone("wide cone", x * 2, y, 0.1, std::sqrt(0.99), 1),
+      cone("flat cone", x * 2, y, 0, 1, 1),
+      cone("cone without a unit slope", x * 2, y, 0.8, 0.6, -0.5),
+      cone("nearly a cylinder", x * 2, y, 1, 1e-9, 1),
+      cone("cone over skewed axes", x * 2, {1.5, 0.5, 0}, 0.6, 0.8, 1),
+      ellipsoid("triaxial ellipsoid", x * 3, y * 2, z),
+      ellipsoid("very flat ellipsoid", x, y * 0.5, z * 1e-3),
+      ellipsoid("needle", x * 1e-3, y * 2e-3, z),
+      ellipsoid("nearly a sphere", x, y * (1 + 1e-7), z * (1 - 1e-7)),
+      ellipsoid("oblate spheroid", x * 2, y * 2, z),
+      ellipsoid("left-handed ellipsoid", x * 3, y * 2, -z),
+      ellipsoid("oblique ellipsoid", x, x + y * 2, y - z * 3),
+  };
+  for (const double size : {1e-3, 1.0, 1e4}) {
+    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), Point(3, -4, 5) * size, size);
+    for (const Form& form : forms) {
+      SCOPED_TRACE(testing::Message() << form.name << " of size " << size);
+      const Gk_BaseSurface3Handle surface = form.surface->clone();
+      surface->apply(place);
+      for (const Point& local : form.points) {
+        const Point p = place.mapPoint(local);
+        const KLOVPoint2D uv = surface->invert(p);
+        EXPECT_TRUE(uv.IsFinite()) << "for " << local;
+        if (!uv.IsFinite()) continue;
+        EXPECT_TRUE(form.isInRange(local, uv)) << uv << " for " << local;
+        const double dense = denseDistance(*surface, form.spanFor(local, size), p);
+        ASSERT_TRUE(std::isfinite(dense)) << "for " << local;
+        EXPECT_LE(surface->eval(uv).DistanceTo(p), dense + 1e-9 * size) << "for " << local;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace klov::test
