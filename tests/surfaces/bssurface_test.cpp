@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
 #include "curves/KLOVBSCurve.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
+#include "surfaces/gk_bezierpatch.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_spunsurface.h"
 
@@ -22,6 +25,23 @@ Gk_BSSurface3 patch(const KLOVPoint3D& a, const KLOVPoint3D& b, const KLOVPoint3
   net[1][1] = {d, 1, true};
   const Gk_Partition knots = partitionOf(1, {{0, 1}, {1, 1}});
   return {knots, knots, net, false, false};
+}
+
+/// The B-spline faces of the shared models, or generated ones in their stead.
+std::vector<KLOVBSplineNetDef3D> sampleFaces() {
+  std::vector<KLOVBSplineNetDef3D> faces;
+  for (const ModelSurface& model : models().surfaces) faces.push_back(model.def);
+  if (faces.empty()) {
+    for (const auto& [name, net] : sampleNets()) faces.push_back(net);
+  }
+  return faces;
+}
+
+/// The diagonal of the box of a net's control points.
+double sizeOf(const KLOVBSplineNetDef3D& net) {
+  KLOVBox3D box;
+  klov::detail::boxOfControlPoints(net, box);
+  return (box.high() - box.low()).Length();
 }
 
 TEST(BSplineSurface, MatchesTheReferenceAndInvertsEveryPointOfTheRealModels) {
@@ -139,6 +159,48 @@ TEST(BSplineSurface, ReportsAnEmptyNetAndAPointThatIsNoNumber) {
   EXPECT_REPORTS(empty.invert({}, &frame));
   EXPECT_EQ(empty.GetBoundingBox({}, box), KLOVResult::Failure);
   EXPECT_REPORTS(patch({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}).invert({kNaN, 0, 0}));
+}
+
+TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFloor) {
+  std::vector<KLOVBSplineNetDef3D> faces = sampleFaces();
+  for (const auto& [name, net] : sampleNets()) faces.push_back(net);
+  for (std::size_t index = 0; index < faces.size(); ++index) {
+    SCOPED_TRACE(index);
+    const Gk_BSSurface3 face(faces[index]);
+    const double size = sizeOf(face);
+    Random random(index + 1);
+    const auto expectAlike = [&](const klov::detail::BezierPatch& part) {
+      for (int k = 0; k < 4; ++k) ASSERT_THAT(part.corner(k), IsNear(face.eval(part.span().corner(k)), 1e-11));
+      const Gk_Span& span = part.span();
+      for (const double away : {0.1, 3.0}) {
+        const KLOVPoint3D p =
+            face.eval({span.uDomain().locate(0.5), span.vDomain().locate(0.5)}) + random.point(away * size);
+        const std::array<KLOVPoint3D, 1> toward{(part.corner(0) - p).Normalize()};
+        const double floor = part.distanceFloor(p, toward);
+        double nearest = kInfinity;
+        for (const KLOVPoint2D& uv : gridOver(span, 5)) nearest = std::min(nearest, face.eval(uv).DistanceTo(p));
+        ASSERT_LE(floor, nearest + 1e-12 * size)
+            << "for " << p << " over " << span.uDomain() << " × " << span.vDomain();
+        // The part's control points lie within the box of the face's, so the floor is never below the distance less
+        // the size of that box.
+        ASSERT_GE(floor, nearest - size * (1 + 1e-12));
+      }
+    };
+    for (int i = face.uKnots().begin(); i < face.uKnots().end(); ++i) {
+      for (int j = face.vKnots().begin(); j < face.vKnots().end(); ++j) {
+        std::vector<klov::detail::BezierPatch> parts{{face, i, j}};
+        for (int depth = 0; depth < 4; ++depth) {
+          std::vector<klov::detail::BezierPatch> halves;
+          for (const klov::detail::BezierPatch& part : parts) {
+            expectAlike(part);
+            for (klov::detail::BezierPatch& half : part.split(depth % 2 == (i + j) % 2))
+              halves.push_back(std::move(half));
+          }
+          parts = std::move(halves);
+        }
+      }
+    }
+  }
 }
 
 TEST(ControlNetProximity, StartsAtTheExactParametersOfAFlatPatch) {
