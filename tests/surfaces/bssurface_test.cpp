@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
 #include "curves/KLOVBSCurve.h"
+#include "support/allocations.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
@@ -43,6 +45,88 @@ double sizeOf(const KLOVBSplineNetDef3D& net) {
   klov::detail::boxOfControlPoints(net, box);
   return (box.high() - box.low()).Length();
 }
+
+/// The nearest point of a B-spline face to a target as a search of the face's own evaluation finds it: a grid of at
+/// least 16 parameters a span and 48 in all each way, then a pattern search from each of the grid's nearest local
+/// minima.
+class DenseSearch {
+ public:
+  explicit DenseSearch(const Gk_BSSurface3& face)
+      : _face(face), _u(gridParameters(face.uKnots())), _v(gridParameters(face.vKnots())) {
+    for (const double u : _u) {
+      for (const double v : _v) _points.push_back(face.eval({u, v}));
+    }
+  }
+
+  double distance(const KLOVPoint3D& p) const {
+    std::vector<double> distances;
+    for (const KLOVPoint3D& point : _points) distances.push_back(point.DistanceTo(p));
+    const auto at = [&](int i, int j) { return distances[i * _v.size() + j]; };
+    struct Minimum {
+      double distance;
+      int i;
+      int j;
+    };
+    std::vector<Minimum> minima;
+    for (int i = 0; i < size(_u); ++i) {
+      for (int j = 0; j < size(_v); ++j) {
+        bool isMinimum = true;
+        for (int a = std::max(i - 1, 0); a <= std::min(i + 1, size(_u) - 1); ++a) {
+          for (int b = std::max(j - 1, 0); b <= std::min(j + 1, size(_v) - 1); ++b) {
+            isMinimum = isMinimum && at(i, j) <= at(a, b);
+          }
+        }
+        if (isMinimum) minima.push_back({at(i, j), i, j});
+      }
+    }
+    std::sort(minima.begin(), minima.end(), [](const Minimum& a, const Minimum& b) { return a.distance < b.distance; });
+    double nearest = kInfinity;
+    for (std::size_t k = 0; k < std::min<std::size_t>(minima.size(), 4); ++k) {
+      nearest = std::min(nearest, refined(minima[k].i, minima[k].j, p));
+    }
+    return nearest;
+  }
+
+ private:
+  static int size(const std::vector<double>& values) { return static_cast<int>(values.size()); }
+
+  static std::vector<double> gridParameters(const Gk_Partition& knots) {
+    return sampleParameters(knots, std::max(16, 48 / (knots.end() - knots.begin())));
+  }
+
+  /// Moves to the nearest of the eight neighbours at the current steps while one is nearer, else halves the steps.
+  double refined(int i, int j, const KLOVPoint3D& p) const {
+    const Gk_Span span = _face.span();
+    KLOVPoint2D uv(_u[i], _v[j]);
+    double du = _u[std::min(i + 1, size(_u) - 1)] - _u[std::max(i - 1, 0)];
+    double dv = _v[std::min(j + 1, size(_v) - 1)] - _v[std::max(j - 1, 0)];
+    double nearest = _face.eval(uv).DistanceTo(p);
+    while (du > 1e-13 * span.uDomain().length() || dv > 1e-13 * span.vDomain().length()) {
+      KLOVPoint2D next = uv;
+      for (int a = -1; a <= 1; ++a) {
+        for (int b = -1; b <= 1; ++b) {
+          const KLOVPoint2D trial = span.stick(KLOVPoint2D(uv[0] + a * du, uv[1] + b * dv));
+          const double distance = _face.eval(trial).DistanceTo(p);
+          if (distance < nearest) {
+            nearest = distance;
+            next = trial;
+          }
+        }
+      }
+      if (next[0] == uv[0] && next[1] == uv[1]) {
+        du *= 0.5;
+        dv *= 0.5;
+      }
+      uv = next;
+    }
+    return nearest;
+  }
+
+  const Gk_BSSurface3& _face;
+  std::vector<double> _u;
+  std::vector<double> _v;
+  std::vector<KLOVPoint3D> _points;  ///< At (u, v), v running fastest.
+};
 
 TEST(BSplineSurface, MatchesTheReferenceAndInvertsEveryPointOfTheRealModels) {
   SKIP_WITHOUT_MODELS();
@@ -86,6 +170,64 @@ TEST(BSplineSurface, InvertsPointsOnItAndComesAsNearToOthersAsADenseSearch) {
       }
     }
   }
+}
+
+TEST(BSplineSurface, InvertsNoFartherThanADenseSearchOfItsOwnPoints) {
+  const std::vector<KLOVBSplineNetDef3D> faces = sampleFaces();
+  const auto expectNoFarther = [](const Gk_BSSurface3& face, const DenseSearch& dense, const KLOVPoint3D& p) {
+    const KLOVPoint2D uv = face.invert(p);
+    EXPECT_THAT(face.span().stick(uv), IsNear(uv, 0.0));
+    EXPECT_LE(face.eval(uv).DistanceTo(p), dense.distance(p) + 1e-6 * sizeOf(face)) << "for " << p << " at " << uv;
+  };
+  for (std::size_t index = 0; index < faces.size(); ++index) {
+    SCOPED_TRACE(index);
+    const Gk_BSSurface3 face(faces[index]);
+    const DenseSearch dense(face);
+    const double size = sizeOf(face);
+    const Gk_Span span = face.span();
+    Random random(index + 1);
+
+    // On the face, and off it at several distances, along its normal to either side and in any direction.
+    for (const double share : {0.0, 1e-4, 1e-2, 0.1, 0.5, 2.0}) {
+      Gk_Flat3 frame(2);
+      const KLOVPoint3D at = face.eval({random.in(span.uDomain()), random.in(span.vDomain())}, &frame);
+      expectNoFarther(face, dense, at + frame.normal() * (share * size));
+      expectNoFarther(face, dense, at - frame.normal() * (share * size));
+      expectNoFarther(face, dense, at + random.point(share * size));
+    }
+    // Beyond each edge, near it and farther.
+    for (int edge = 0; edge < 4; ++edge) {
+      KLOVPoint2D uv(random.in(span.uDomain()), random.in(span.vDomain()));
+      uv[edge / 2] = edge % 2 == 0 ? span.corner(0)[edge / 2] : span.corner(2)[edge / 2];
+      Gk_Flat3 frame(2);
+      const KLOVPoint3D at = face.eval(uv, &frame);
+      const KLOVPoint3D outward = (edge / 2 == 0 ? frame.uDeriv() : frame.vDeriv()).Normalize() * (edge % 2 ? 1 : -1);
+      expectNoFarther(face, dense, at + outward * (0.05 * size) + frame.normal() * (0.02 * size));
+      expectNoFarther(face, dense, at + outward * (0.3 * size) - frame.normal() * (0.1 * size));
+    }
+  }
+
+  // A face of degrees 11 and 1 with two minima 0.0015 apart in one patch, the nearer behind the other.
+  if (!models().surfaces.empty()) {
+    const Gk_BSSurface3 face(models().surfaces.at(185).def);
+    expectNoFarther(face, DenseSearch(face), {2.47129, 1.22968, 45.8953});
+  }
+}
+
+TEST(BSplineSurface, AllocatesOnlyThroughTheMemoryRoutingWhileItSearches) {
+  long routed = 0;
+  for (const auto& [name, net] : sampleNets()) {
+    SCOPED_TRACE(name);
+    const Gk_BSSurface3 surface(net);
+    for (const KLOVPoint2D& uv : sampleParameters(net)) {
+      const KLOVPoint3D p = surface.eval(uv) + KLOVPoint3D(3, -2, 5);
+      std::optional<long> bypassing;
+      routed += countAllocations([&] { bypassing = countUnroutedAllocations([&] { surface.invert(p); }); }).value_or(0);
+      if (!bypassing) GTEST_SKIP() << "this program cannot see the library's allocations";
+      EXPECT_EQ(*bypassing, 0) << p;
+    }
+  }
+  EXPECT_GT(routed, 0);
 }
 
 TEST(BSplineSurface, InvertsPointsBehindAFoldOfTheirOwnPatch) {
