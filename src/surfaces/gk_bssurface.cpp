@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
 #include "bspline/gk_basisfunction.h"
 #include "core/KLOVSmallBuffer.h"
+#include "surfaces/gk_bezierpatch.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfnewton.h"
 
@@ -16,22 +19,24 @@ using klov::detail::checkOrClear;
 
 namespace {
 
-/// One span of a direction, with the first control point that acts on it.
+/// One span of a direction, from its breakpoint, with the first control point that acts on it.
 struct Piece {
   Gk_Domain range;
+  int breakpoint;
   int firstPoint;
+  /// Where a descent within the span may go. A parameter within the knot tolerance below the span's end is the next
+  /// span's, or across a period the first one's, whose derivatives differ where the surface creases there.
+  Gk_Domain reach;
 };
 
-/// One polynomial patch of a net, and how near its control points let it come to the point that is inverted.
-struct Patch {
-  Gk_Span span;
-  double leastDistance;
-};
-
-std::vector<Piece> piecesOf(const Gk_Partition& knots) {
+std::vector<Piece> piecesOf(const Gk_Partition& knots, bool periodic) {
   std::vector<Piece> pieces;
+  const double margin = 2.0 * knots.knotTol();
   for (int i = knots.begin(); i < knots.end(); ++i) {
-    pieces.push_back({{knots.brk(i), knots.brk(i + 1)}, knots.knotIndex(i) - knots.degree() + 1});
+    const Gk_Domain range(knots.brk(i), knots.brk(i + 1));
+    const bool isOwnEnd = (i + 1 == knots.end() && !periodic) || range.length() <= 2.0 * margin;
+    pieces.push_back({range, i, knots.knotIndex(i) - knots.degree() + 1,
+                      isOwnEnd ? range : Gk_Domain(range.low(), range.high() - margin)});
   }
   return pieces;
 }
@@ -46,53 +51,172 @@ double distanceToHull(const KLOVBSplineNetDef3D& net, const Piece& u, const Piec
   return box.DistanceTo(p);
 }
 
-/// The patches that may come nearer to `p` than `distance`, the most promising first.
-std::vector<Patch> patchesWithin(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p, double distance) {
-  std::vector<Patch> patches;
-  const std::vector<Piece> vPieces = piecesOf(net.vKnots());
-  for (const Piece& u : piecesOf(net.uKnots())) {
-    for (const Piece& v : vPieces) {
-      const double least = distanceToHull(net, u, v, p);
-      if (least < distance) patches.push_back({{u.range, v.range}, least});
-    }
-  }
-  std::stable_sort(patches.begin(), patches.end(),
-                   [](const Patch& a, const Patch& b) { return a.leastDistance < b.leastDistance; });
-  return patches;
-}
-
-/// The sample nearest to `p`. None lies on the patch's border, where a pole or a crease would hold the iteration.
-KLOVPoint2D nearestSample(const Gk_BSSurface3& surface, const Gk_Span& patch, const KLOVPoint3D& p) {
-  const int uCount = surface.uDegree() + 1;
-  const int vCount = surface.vDegree() + 1;
-  KLOVPoint2D best = patch.low();
-  double bestDistance = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < uCount; ++i) {
-    for (int j = 0; j < vCount; ++j) {
-      const KLOVPoint2D uv(patch.uDomain().locate((i + 0.5) / uCount), patch.vDomain().locate((j + 0.5) / vCount));
-      const double distance = surface.eval(uv).DistanceTo(p);
-      if (distance < bestDistance) {
-        best = uv;
-        bestDistance = distance;
-      }
-    }
-  }
-  return best;
-}
-
-/// The quarter of `span` at one of its corners.
-Gk_Span quarterOf(const Gk_Span& span, int corner) {
-  const auto half = [](const Gk_Domain& domain, bool isUpper) {
-    return isUpper ? Gk_Domain(domain.locate(0.5), domain.high()) : Gk_Domain(domain.low(), domain.locate(0.5));
-  };
-  return {half(span.uDomain(), corner % 2 == 1), half(span.vDomain(), corner >= 2)};
-}
-
 /// The distance within which the surface passes through `p` as exactly as its coordinates allow.
 double hitTolerance(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p) {
   const KLOVPoint3D middle = net.controlPoint(net.uSize() / 2, net.vSize() / 2).GetCoords();
   return Gk_Def::FuzzReal * (p.Length() + middle.Length() + net.controlPoint(0, 0).GetCoords().Length());
 }
+
+/// How often the search may halve a part of a patch, which leaves it about 1/8 of the patch each way, and how many
+/// halvings and last descents one inversion may spend in all.
+constexpr int kDeepestPart = 6;
+constexpr int kMostSteps = 128;
+
+/// Looks over the polynomial patches of a net for a point nearer to `p` than the best one so far, the part whose
+/// control points may come nearest first, until none may come nearer.
+///
+/// A patch is first tried from its nearest sample. Then, in Bezier form, it is halved while its control points leave
+/// room for a nearer point, and the search descends from every corner of a half that is nearer; a part halved as often
+/// as the search allows is settled by a descent from its middle. So a second minimum in a patch cannot hide behind the
+/// first. Every descent stays within its patch, and so slides along a crease at the patch's border as along an edge.
+class PatchSearch {
+ public:
+  /// `uv` and `best` hold the best point so far, parameters and frame, and receive any nearer one.
+  PatchSearch(const Gk_BSSurface3& surface, const KLOVPoint3D& p, KLOVPoint2D& uv, Gk_Flat3& best)
+      : _surface(surface), _p(p), _uv(uv), _best(best), _tolerance(hitTolerance(surface, p)) {}
+
+  void run() {
+    if (toBeat() <= 0.0) return;
+    const std::vector<Piece> vPieces = piecesOf(_surface.vKnots(), _surface.isVPeriodic());
+    for (const Piece& u : piecesOf(_surface.uKnots(), _surface.isUPeriodic())) {
+      for (const Piece& v : vPieces) {
+        const double floor = distanceToHull(_surface, u, v, _p);
+        if (floor < toBeat()) {
+          push({floor, {{u.range, v.range}, {u.reach, v.reach}, u.breakpoint, v.breakpoint}, std::nullopt});
+        }
+      }
+    }
+    for (int steps = 0; !_open.empty();) {
+      const Part part = pop();
+      if (part.floor >= toBeat()) return;
+      if (!part.bezier) {
+        descendWithin(part.patch, nearestSample(part.patch.span));
+        if (part.floor < toBeat()) keep(part, {_surface, part.patch.uBreakpoint, part.patch.vBreakpoint});
+      } else if (steps++ < kMostSteps) {
+        if (part.depth < kDeepestPart) {
+          split(part);
+        } else {
+          const Gk_Span& span = part.bezier->span();
+          descendWithin(part.patch, {span.uDomain().locate(0.5), span.vDomain().locate(0.5)});
+        }
+      }
+    }
+  }
+
+ private:
+  struct Patch {
+    Gk_Span span;
+    Gk_Span reach;
+    int uBreakpoint;
+    int vBreakpoint;
+  };
+
+  /// A patch not yet tried, or a part of a tried one in Bezier form, and how near its control points let it come.
+  struct Part {
+    double floor;
+    Patch patch;
+    std::optional<klov::detail::BezierPatch> bezier;
+    int depth = 0;  ///< How often the patch was halved to give this part.
+    /// Of two parts that may come equally near, as when the point lies within the boxes of both, the one whose nearest
+    /// corner is nearer goes first, else the earlier one.
+    double cornerDistance = 0.0;
+    int order = 0;
+
+    bool operator>(const Part& other) const {
+      if (floor != other.floor) return floor > other.floor;
+      return cornerDistance != other.cornerDistance ? cornerDistance > other.cornerDistance : order > other.order;
+    }
+  };
+
+  /// Halves the part along the direction in which it is the larger share of its patch, so that parts stay alike in
+  /// both directions as the cells of a grid; where the shares are equal, along the direction that bends more.
+  void split(const Part& part) {
+    const klov::detail::BezierPatch& bezier = *part.bezier;
+    const double uShare = bezier.span().uDomain().length() / part.patch.span.uDomain().length();
+    const double vShare = bezier.span().vDomain().length() / part.patch.span.vDomain().length();
+    const bool alongU = uShare != vShare ? uShare > vShare : bezier.thickness(true) >= bezier.thickness(false);
+    for (klov::detail::BezierPatch& half : bezier.split(alongU)) {
+      for (int k = 0; k < 4; ++k) {
+        if (isNearer(half.corner(k))) descendWithin(part.patch, half.span().corner(k));
+      }
+      keep(part, std::move(half));
+    }
+  }
+
+  int nearestCorner(const klov::detail::BezierPatch& bezier) const {
+    int nearest = 0;
+    for (int k = 1; k < 4; ++k) {
+      if (bezier.corner(k).DistanceTo(_p) < bezier.corner(nearest).DistanceTo(_p)) nearest = k;
+    }
+    return nearest;
+  }
+
+  double distance() const { return _best.location().DistanceTo(_p); }
+  double toBeat() const { return distance() - _tolerance; }
+  bool isNearer(const KLOVPoint3D& point) const { return point.DistanceTo(_p) < toBeat(); }
+
+  void push(Part part) {
+    part.order = _count++;
+    _open.push_back(std::move(part));
+    std::push_heap(_open.begin(), _open.end(), std::greater<>());
+  }
+
+  Part pop() {
+    std::pop_heap(_open.begin(), _open.end(), std::greater<>());
+    Part part = std::move(_open.back());
+    _open.pop_back();
+    return part;
+  }
+
+  /// Queues `bezier`, the whole of `from`'s patch or a half of `from`, if its control points leave room for a nearer
+  /// point. Its floor is tightest along the directions from `p` to its middle and to the best point.
+  void keep(const Part& from, klov::detail::BezierPatch bezier) {
+    const KLOVPoint3D middle = (bezier.corner(0) + bezier.corner(1) + bezier.corner(2) + bezier.corner(3)) * 0.25;
+    const std::array<KLOVPoint3D, 2> directions{(middle - _p).Normalize(), (_best.location() - _p).Normalize()};
+    const double floor = bezier.distanceFloor(_p, directions);
+    if (floor < toBeat()) {
+      const double cornerDistance = bezier.corner(nearestCorner(bezier)).DistanceTo(_p);
+      push({floor, from.patch, std::move(bezier), from.bezier ? from.depth + 1 : 0, cornerDistance});
+    }
+  }
+
+  void descendWithin(const Patch& patch, const KLOVPoint2D& start) {
+    const klov::detail::ParameterLimits limits{{{patch.reach.uDomain()}, {patch.reach.vDomain()}}};
+    Gk_Flat3 trial(_best.size());
+    const KLOVPoint2D found = klov::detail::descendToNearest(_surface, _p, &trial, start, limits);
+    if (trial.location().DistanceTo(_p) < distance()) {
+      _uv = found;
+      _best = trial;
+    }
+  }
+
+  /// The sample nearest to `p`. None lies on the patch's border, where a pole or a crease would hold the iteration.
+  KLOVPoint2D nearestSample(const Gk_Span& patch) const {
+    const int uCount = _surface.uDegree() + 1;
+    const int vCount = _surface.vDegree() + 1;
+    KLOVPoint2D nearest = patch.low();
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < uCount; ++i) {
+      for (int j = 0; j < vCount; ++j) {
+        const KLOVPoint2D uv(patch.uDomain().locate((i + 0.5) / uCount), patch.vDomain().locate((j + 0.5) / vCount));
+        const double distance = _surface.eval(uv).DistanceTo(_p);
+        if (distance < nearestDistance) {
+          nearest = uv;
+          nearestDistance = distance;
+        }
+      }
+    }
+    return nearest;
+  }
+
+  const Gk_BSSurface3& _surface;
+  const KLOVPoint3D& _p;
+  KLOVPoint2D& _uv;
+  Gk_Flat3& _best;
+  double _tolerance;
+  std::vector<Part> _open;  ///< A heap: the part that may come nearest on top.
+  int _count = 0;
+};
 
 }  // namespace
 
@@ -119,27 +243,7 @@ KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   KLOVPoint2D uv = invertNewtonBounded(p, &best, Gk_CntlPrxmty<>(*this, p).startParameter());
 
   // Where the net folds or lies far from the surface, its nearest place can belong to another sheet.
-  const double tolerance = hitTolerance(*this, p);
-  const auto toBeat = [&] { return best.location().DistanceTo(p) - tolerance; };
-  const auto searchFrom = [&](const Gk_Span& part, double leastDistance) {
-    if (leastDistance >= toBeat()) return;
-    Gk_Flat3 trial(best.size());
-    const KLOVPoint2D found = invertNewtonBounded(p, &trial, nearestSample(*this, part, p));
-    if (trial.location().DistanceTo(p) < best.location().DistanceTo(p)) {
-      uv = found;
-      best = trial;
-    }
-  };
-  if (toBeat() > 0.0) {
-    const std::vector<Patch> patches = patchesWithin(*this, p, toBeat());
-    for (const Patch& patch : patches) searchFrom(patch.span, patch.leastDistance);
-
-    // A patch that may pass through the point can hide that place behind a fold of its own.
-    for (const Patch& patch : patches) {
-      if (patch.leastDistance > tolerance) break;
-      for (int corner = 0; corner < 4; ++corner) searchFrom(quarterOf(patch.span, corner), patch.leastDistance);
-    }
-  }
+  PatchSearch(*this, p, uv, best).run();
   if (frame) *frame = best;
   return uv;
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
 #include "curves/KLOVBSCurve.h"
+#include "support/allocations.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
+#include "surfaces/gk_bezierpatch.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_spunsurface.h"
 
@@ -23,6 +28,105 @@ Gk_BSSurface3 patch(const KLOVPoint3D& a, const KLOVPoint3D& b, const KLOVPoint3
   const Gk_Partition knots = partitionOf(1, {{0, 1}, {1, 1}});
   return {knots, knots, net, false, false};
 }
+
+/// The B-spline faces of the shared models, or generated ones in their stead.
+std::vector<KLOVBSplineNetDef3D> sampleFaces() {
+  std::vector<KLOVBSplineNetDef3D> faces;
+  for (const ModelSurface& model : models().surfaces) faces.push_back(model.def);
+  if (faces.empty()) {
+    for (const auto& [name, net] : sampleNets()) faces.push_back(net);
+  }
+  return faces;
+}
+
+/// The diagonal of the box of a net's control points.
+double sizeOf(const KLOVBSplineNetDef3D& net) {
+  KLOVBox3D box;
+  klov::detail::boxOfControlPoints(net, box);
+  return (box.high() - box.low()).Length();
+}
+
+/// The nearest point of a B-spline face to a target as a search of the face's own evaluation finds it: a grid of at
+/// least 16 parameters a span and 48 in all each way, then a pattern search from each of the grid's nearest local
+/// minima.
+class DenseSearch {
+ public:
+  explicit DenseSearch(const Gk_BSSurface3& face)
+      : _face(face), _u(gridParameters(face.uKnots())), _v(gridParameters(face.vKnots())) {
+    for (const double u : _u) {
+      for (const double v : _v) _points.push_back(face.eval({u, v}));
+    }
+  }
+
+  double distance(const KLOVPoint3D& p) const {
+    std::vector<double> distances;
+    for (const KLOVPoint3D& point : _points) distances.push_back(point.DistanceTo(p));
+    const auto at = [&](int i, int j) { return distances[i * _v.size() + j]; };
+    struct Minimum {
+      double distance;
+      int i;
+      int j;
+    };
+    std::vector<Minimum> minima;
+    for (int i = 0; i < size(_u); ++i) {
+      for (int j = 0; j < size(_v); ++j) {
+        bool isMinimum = true;
+        for (int a = std::max(i - 1, 0); a <= std::min(i + 1, size(_u) - 1); ++a) {
+          for (int b = std::max(j - 1, 0); b <= std::min(j + 1, size(_v) - 1); ++b) {
+            isMinimum = isMinimum && at(i, j) <= at(a, b);
+          }
+        }
+        if (isMinimum) minima.push_back({at(i, j), i, j});
+      }
+    }
+    std::sort(minima.begin(), minima.end(), [](const Minimum& a, const Minimum& b) { return a.distance < b.distance; });
+    double nearest = kInfinity;
+    for (std::size_t k = 0; k < std::min<std::size_t>(minima.size(), 4); ++k) {
+      nearest = std::min(nearest, refined(minima[k].i, minima[k].j, p));
+    }
+    return nearest;
+  }
+
+ private:
+  static int size(const std::vector<double>& values) { return static_cast<int>(values.size()); }
+
+  static std::vector<double> gridParameters(const Gk_Partition& knots) {
+    return sampleParameters(knots, std::max(16, 48 / (knots.end() - knots.begin())));
+  }
+
+  /// Moves to the nearest of the eight neighbours at the current steps while one is nearer, else halves the steps.
+  double refined(int i, int j, const KLOVPoint3D& p) const {
+    const Gk_Span span = _face.span();
+    KLOVPoint2D uv(_u[i], _v[j]);
+    double du = _u[std::min(i + 1, size(_u) - 1)] - _u[std::max(i - 1, 0)];
+    double dv = _v[std::min(j + 1, size(_v) - 1)] - _v[std::max(j - 1, 0)];
+    double nearest = _face.eval(uv).DistanceTo(p);
+    while (du > 1e-13 * span.uDomain().length() || dv > 1e-13 * span.vDomain().length()) {
+      KLOVPoint2D next = uv;
+      for (int a = -1; a <= 1; ++a) {
+        for (int b = -1; b <= 1; ++b) {
+          const KLOVPoint2D trial = span.stick(KLOVPoint2D(uv[0] + a * du, uv[1] + b * dv));
+          const double distance = _face.eval(trial).DistanceTo(p);
+          if (distance < nearest) {
+            nearest = distance;
+            next = trial;
+          }
+        }
+      }
+      if (next[0] == uv[0] && next[1] == uv[1]) {
+        du *= 0.5;
+        dv *= 0.5;
+      }
+      uv = next;
+    }
+    return nearest;
+  }
+
+  const Gk_BSSurface3& _face;
+  std::vector<double> _u;
+  std::vector<double> _v;
+  std::vector<KLOVPoint3D> _points;  ///< At (u, v), v running fastest.
+};
 
 TEST(BSplineSurface, MatchesTheReferenceAndInvertsEveryPointOfTheRealModels) {
   SKIP_WITHOUT_MODELS();
@@ -66,6 +170,64 @@ TEST(BSplineSurface, InvertsPointsOnItAndComesAsNearToOthersAsADenseSearch) {
       }
     }
   }
+}
+
+TEST(BSplineSurface, InvertsNoFartherThanADenseSearchOfItsOwnPoints) {
+  const std::vector<KLOVBSplineNetDef3D> faces = sampleFaces();
+  const auto expectNoFarther = [](const Gk_BSSurface3& face, const DenseSearch& dense, const KLOVPoint3D& p) {
+    const KLOVPoint2D uv = face.invert(p);
+    EXPECT_THAT(face.span().stick(uv), IsNear(uv, 0.0));
+    EXPECT_LE(face.eval(uv).DistanceTo(p), dense.distance(p) + 1e-6 * sizeOf(face)) << "for " << p << " at " << uv;
+  };
+  for (std::size_t index = 0; index < faces.size(); ++index) {
+    SCOPED_TRACE(index);
+    const Gk_BSSurface3 face(faces[index]);
+    const DenseSearch dense(face);
+    const double size = sizeOf(face);
+    const Gk_Span span = face.span();
+    Random random(index + 1);
+
+    // On the face, and off it at several distances, along its normal to either side and in any direction.
+    for (const double share : {0.0, 1e-4, 1e-2, 0.1, 0.5, 2.0}) {
+      Gk_Flat3 frame(2);
+      const KLOVPoint3D at = face.eval({random.in(span.uDomain()), random.in(span.vDomain())}, &frame);
+      expectNoFarther(face, dense, at + frame.normal() * (share * size));
+      expectNoFarther(face, dense, at - frame.normal() * (share * size));
+      expectNoFarther(face, dense, at + random.point(share * size));
+    }
+    // Beyond each edge, near it and farther.
+    for (int edge = 0; edge < 4; ++edge) {
+      KLOVPoint2D uv(random.in(span.uDomain()), random.in(span.vDomain()));
+      uv[edge / 2] = edge % 2 == 0 ? span.corner(0)[edge / 2] : span.corner(2)[edge / 2];
+      Gk_Flat3 frame(2);
+      const KLOVPoint3D at = face.eval(uv, &frame);
+      const KLOVPoint3D outward = (edge / 2 == 0 ? frame.uDeriv() : frame.vDeriv()).Normalize() * (edge % 2 ? 1 : -1);
+      expectNoFarther(face, dense, at + outward * (0.05 * size) + frame.normal() * (0.02 * size));
+      expectNoFarther(face, dense, at + outward * (0.3 * size) - frame.normal() * (0.1 * size));
+    }
+  }
+
+  // A face of degrees 11 and 1 with two minima 0.0015 apart in one patch, the nearer behind the other.
+  if (!models().surfaces.empty()) {
+    const Gk_BSSurface3 face(models().surfaces.at(185).def);
+    expectNoFarther(face, DenseSearch(face), {2.47129, 1.22968, 45.8953});
+  }
+}
+
+TEST(BSplineSurface, AllocatesOnlyThroughTheMemoryRoutingWhileItSearches) {
+  long routed = 0;
+  for (const auto& [name, net] : sampleNets()) {
+    SCOPED_TRACE(name);
+    const Gk_BSSurface3 surface(net);
+    for (const KLOVPoint2D& uv : sampleParameters(net)) {
+      const KLOVPoint3D p = surface.eval(uv) + KLOVPoint3D(3, -2, 5);
+      std::optional<long> bypassing;
+      routed += countAllocations([&] { bypassing = countUnroutedAllocations([&] { surface.invert(p); }); }).value_or(0);
+      if (!bypassing) GTEST_SKIP() << "this program cannot see the library's allocations";
+      EXPECT_EQ(*bypassing, 0) << p;
+    }
+  }
+  EXPECT_GT(routed, 0);
 }
 
 TEST(BSplineSurface, InvertsPointsBehindAFoldOfTheirOwnPatch) {
@@ -139,6 +301,48 @@ TEST(BSplineSurface, ReportsAnEmptyNetAndAPointThatIsNoNumber) {
   EXPECT_REPORTS(empty.invert({}, &frame));
   EXPECT_EQ(empty.GetBoundingBox({}, box), KLOVResult::Failure);
   EXPECT_REPORTS(patch({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}).invert({kNaN, 0, 0}));
+}
+
+TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFloor) {
+  std::vector<KLOVBSplineNetDef3D> faces = sampleFaces();
+  for (const auto& [name, net] : sampleNets()) faces.push_back(net);
+  for (std::size_t index = 0; index < faces.size(); ++index) {
+    SCOPED_TRACE(index);
+    const Gk_BSSurface3 face(faces[index]);
+    const double size = sizeOf(face);
+    Random random(index + 1);
+    const auto expectAlike = [&](const klov::detail::BezierPatch& part) {
+      for (int k = 0; k < 4; ++k) ASSERT_THAT(part.corner(k), IsNear(face.eval(part.span().corner(k)), 1e-11));
+      const Gk_Span& span = part.span();
+      for (const double away : {0.1, 3.0}) {
+        const KLOVPoint3D p =
+            face.eval({span.uDomain().locate(0.5), span.vDomain().locate(0.5)}) + random.point(away * size);
+        const std::array<KLOVPoint3D, 1> toward{(part.corner(0) - p).Normalize()};
+        const double floor = part.distanceFloor(p, toward);
+        double nearest = kInfinity;
+        for (const KLOVPoint2D& uv : gridOver(span, 5)) nearest = std::min(nearest, face.eval(uv).DistanceTo(p));
+        ASSERT_LE(floor, nearest + 1e-12 * size)
+            << "for " << p << " over " << span.uDomain() << " × " << span.vDomain();
+        // The part's control points lie within the box of the face's, so the floor is never below the distance less
+        // the size of that box.
+        ASSERT_GE(floor, nearest - size * (1 + 1e-12));
+      }
+    };
+    for (int i = face.uKnots().begin(); i < face.uKnots().end(); ++i) {
+      for (int j = face.vKnots().begin(); j < face.vKnots().end(); ++j) {
+        std::vector<klov::detail::BezierPatch> parts{{face, i, j}};
+        for (int depth = 0; depth < 4; ++depth) {
+          std::vector<klov::detail::BezierPatch> halves;
+          for (const klov::detail::BezierPatch& part : parts) {
+            expectAlike(part);
+            for (klov::detail::BezierPatch& half : part.split(depth % 2 == (i + j) % 2))
+              halves.push_back(std::move(half));
+          }
+          parts = std::move(halves);
+        }
+      }
+    }
+  }
 }
 
 TEST(ControlNetProximity, StartsAtTheExactParametersOfAFlatPatch) {

@@ -1,0 +1,170 @@
+#include "surfaces/gk_bezierpatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/KLOVSmallBuffer.h"
+
+namespace klov::detail {
+
+namespace {
+
+using Weighted = std::array<double, 4>;
+using Position = std::array<double, 3>;
+
+/// Enough for ordinary degrees; higher ones take the heap.
+constexpr std::size_t kInlinePoints = 16;
+
+/// The point at `t` from a to b.
+template <std::size_t N>
+std::array<double, N> mix(const std::array<double, N>& a, const std::array<double, N>& b, double t) {
+  std::array<double, N> result;
+  for (std::size_t i = 0; i < N; ++i) result[i] = a[i] + (b[i] - a[i]) * t;
+  return result;
+}
+
+double dot(const Position& a, const Position& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+double squaredDistance(const Position& a, const Position& b) {
+  const Position d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  return dot(d, d);
+}
+
+/// Turns the degree + 1 control points of the span that starts at breakpoint `i` into the Bezier points of that span.
+///
+/// Bezier point m is the blossom at (a, …, a, b, …, b) with m times b, where [a, b] is the span; each blossom is one
+/// pass of de Boor's scheme that takes a at its first degree − m levels and b at the others.
+void toBezier(const Gk_Partition& knots, int i, std::span<Weighted> points) {
+  const int degree = knots.degree();
+  const int first = knots.knotIndex(i) - degree + 1;
+  SmallBuffer<double, 2 * kInlinePoints> local(2 * degree);
+  for (int k = 0; k < 2 * degree; ++k) local[k] = knots.knot(first + k);
+  const double a = local[degree - 1];
+  const double b = local[degree];
+  const auto isAt = [](double end) { return [end](double t) { return t == end; }; };
+  const std::span<const double> before(local.data(), degree);
+  const std::span<const double> after(local.data() + degree, degree);
+  if (std::all_of(before.begin(), before.end(), isAt(a)) && std::all_of(after.begin(), after.end(), isAt(b))) return;
+
+  SmallBuffer<Weighted, kInlinePoints> given(points.size());
+  SmallBuffer<Weighted, kInlinePoints> work(points.size());
+  std::copy(points.begin(), points.end(), given.data());
+  for (int m = 0; m <= degree; ++m) {
+    std::copy(given.data(), given.data() + points.size(), work.data());
+    for (int r = 1; r <= degree; ++r) {
+      const double x = r <= degree - m ? a : b;
+      for (int j = degree; j >= r; --j) {
+        // The knots on either side of the span keep every denominator at least b − a.
+        work[j] = mix(work[j - 1], work[j], (x - local[j - 1]) / (local[j + degree - r] - local[j - 1]));
+      }
+    }
+    points[m] = work[degree];
+  }
+}
+
+}  // namespace
+
+BezierPatch::BezierPatch(int uDegree, int vDegree, const Gk_Span& span)
+    : _uDegree(uDegree),
+      _vDegree(vDegree),
+      _span(span),
+      _points(static_cast<std::size_t>(uDegree + 1) * (vDegree + 1)) {}
+
+BezierPatch::BezierPatch(const KLOVBSplineNetDef3D& net, int i, int j)
+    : BezierPatch(net.uDegree(), net.vDegree(),
+                  {{net.uKnots().brk(i), net.uKnots().brk(i + 1)}, {net.vKnots().brk(j), net.vKnots().brk(j + 1)}}) {
+  const int firstRow = net.uKnots().knotIndex(i) - _uDegree + 1;
+  const int firstColumn = net.vKnots().knotIndex(j) - _vDegree + 1;
+  for (int a = 0; a <= _uDegree; ++a) {
+    for (int b = 0; b <= _vDegree; ++b) {
+      const std::span<const double> components = net.controlPoint(firstRow + a, firstColumn + b).Components();
+      std::copy(components.begin(), components.end(), _points[index(a, b)].weighted.begin());
+    }
+  }
+  for (const bool alongU : {true, false}) {
+    const int degree = alongU ? _uDegree : _vDegree;
+    SmallBuffer<Weighted, kInlinePoints> line(degree + 1);
+    for (int other = 0; other <= (alongU ? _vDegree : _uDegree); ++other) {
+      for (int k = 0; k <= degree; ++k) line[k] = _points[along(alongU, k, other)].weighted;
+      toBezier(alongU ? net.uKnots() : net.vKnots(), alongU ? i : j, line.elements());
+      for (int k = 0; k <= degree; ++k) _points[along(alongU, k, other)].weighted = line[k];
+    }
+  }
+  place();
+}
+
+KLOVPoint3D BezierPatch::corner(int k) const {
+  const Position& position = _points[index(k == 1 || k == 2 ? _uDegree : 0, k >= 2 ? _vDegree : 0)].position;
+  return {position[0], position[1], position[2]};
+}
+
+std::array<BezierPatch, 2> BezierPatch::split(bool alongU) const {
+  const Gk_Domain& cut = alongU ? _span.uDomain() : _span.vDomain();
+  const double middle = cut.locate(0.5);
+  const auto spanOf = [&](double low, double high) {
+    return alongU ? Gk_Span({low, high}, _span.vDomain()) : Gk_Span(_span.uDomain(), {low, high});
+  };
+  std::array<BezierPatch, 2> halves{BezierPatch(_uDegree, _vDegree, spanOf(cut.low(), middle)),
+                                    BezierPatch(_uDegree, _vDegree, spanOf(middle, cut.high()))};
+
+  // De Casteljau's scheme at one half along every line of points: the first and the last point of each level are
+  // points of the two halves.
+  const int degree = alongU ? _uDegree : _vDegree;
+  SmallBuffer<Weighted, kInlinePoints> work(degree + 1);
+  for (int line = 0; line <= (alongU ? _vDegree : _uDegree); ++line) {
+    for (int k = 0; k <= degree; ++k) work[k] = _points[along(alongU, k, line)].weighted;
+    for (int r = 0; r <= degree; ++r) {
+      halves[0]._points[along(alongU, r, line)].weighted = work[0];
+      halves[1]._points[along(alongU, degree - r, line)].weighted = work[degree - r];
+      for (int k = 0; k < degree - r; ++k) work[k] = mix(work[k], work[k + 1], 0.5);
+    }
+  }
+  for (BezierPatch& half : halves) half.place();
+  return halves;
+}
+
+double BezierPatch::distanceFloor(const KLOVPoint3D& p, std::span<const KLOVPoint3D> directions) const {
+  if (!_isPositive) return 0.0;
+  Position low = _points[0].position;
+  Position high = low;
+  for (const Point& point : _points) {
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], point.position[i]);
+      high[i] = std::max(high[i], point.position[i]);
+    }
+  }
+  Position gap;
+  for (int i = 0; i < 3; ++i) gap[i] = std::max({low[i] - p[i], p[i] - high[i], 0.0});
+  double floor = std::sqrt(dot(gap, gap));
+  for (const KLOVPoint3D& direction : directions) {
+    const Position toward{direction[0], direction[1], direction[2]};
+    double beyond = std::numeric_limits<double>::infinity();
+    for (const Point& point : _points) beyond = std::min(beyond, dot(toward, point.position));
+    floor = std::max(floor, beyond - dot(toward, {p[0], p[1], p[2]}));
+  }
+  return floor;
+}
+
+void BezierPatch::place() {
+  for (Point& point : _points) {
+    _isPositive = _isPositive && point.weighted[3] > 0.0;
+    const double scale = 1.0 / point.weighted[3];
+    point.position = {point.weighted[0] * scale, point.weighted[1] * scale, point.weighted[2] * scale};
+  }
+}
+
+double BezierPatch::thickness(bool alongU) const {
+  const int degree = alongU ? _uDegree : _vDegree;
+  const auto at = [&](int k, int line) -> const Position& { return _points[along(alongU, k, line)].position; };
+  double thickest = 0.0;
+  for (int line = 0; line <= (alongU ? _vDegree : _uDegree); ++line) {
+    for (int k = 1; k < degree; ++k) {
+      const Position onChord = mix(at(0, line), at(degree, line), static_cast<double>(k) / degree);
+      thickest = std::max(thickest, squaredDistance(at(k, line), onChord));
+    }
+  }
+  return std::sqrt(thickest);
+}
+
+}  // namespace klov::detail
