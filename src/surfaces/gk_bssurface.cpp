@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
@@ -82,7 +82,7 @@ class PatchSearch {
       for (const Piece& v : vPieces) {
         const double floor = distanceToHull(_surface, u, v, _p);
         if (floor < toBeat()) {
-          push({floor, {{u.range, v.range}, {u.reach, v.reach}, u.breakpoint, v.breakpoint}, std::nullopt});
+          push({floor, {{u.range, v.range}, {u.reach, v.reach}, u.breakpoint, v.breakpoint}, nullptr});
         }
       }
     }
@@ -115,7 +115,7 @@ class PatchSearch {
   struct Part {
     double floor;
     Patch patch;
-    std::optional<klov::detail::BezierPatch> bezier;
+    std::unique_ptr<const klov::detail::BezierPatch> bezier;
     int depth = 0;  ///< How often the patch was halved to give this part.
     /// Of two parts that may come equally near, as when the point lies within the boxes of both, the one whose nearest
     /// corner is nearer goes first, else the earlier one.
@@ -176,7 +176,8 @@ class PatchSearch {
     const double floor = bezier.distanceFloor(_p, directions);
     if (floor < toBeat()) {
       const double cornerDistance = bezier.corner(nearestCorner(bezier)).DistanceTo(_p);
-      push({floor, from.patch, std::move(bezier), from.bezier ? from.depth + 1 : 0, cornerDistance});
+      push({floor, from.patch, std::make_unique<const klov::detail::BezierPatch>(std::move(bezier)),
+            from.bezier ? from.depth + 1 : 0, cornerDistance});
     }
   }
 
