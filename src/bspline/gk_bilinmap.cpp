@@ -41,14 +41,14 @@ KLOVPoint2D Gk_BiLinMap::invert(const KLOVPoint2D& mapped) const {
 
 Gk_BiLinMap Gk_BiLinMap::inverse() const {
   const double det = checkedDeterminant();
+  // As in invert(), a small slope is noise only when what it adds to the result is small as well: it multiplies a
+  // mapped coordinate, which changes by as much as that coordinate's own row of slopes, so the inverse of a map of
+  // huge slopes keeps its tiny ones.
+  const auto reach = [](const Gk_LinMapExt& row) { return std::max(std::abs(row.uSlope()), std::abs(row.vSlope())); };
+  const auto denoised = [](double x, double reach) { return isZero(x) && isZero(x * reach) ? 0.0 : x; };
   const auto rowOf = [&](double uSlope, double vSlope) {
-    // As in invert(), a small slope is noise only when it is also small beside its row's other slope: the inverse
-    // of a map of huge slopes has tiny ones, which are real.
-    const double u = uSlope / det;
-    const double v = vSlope / det;
-    const double scale = std::max(std::abs(u), std::abs(v));
-    const auto denoised = [scale](double x) { return isZero(x) && isZero(x / scale) ? 0.0 : x; };
-    return Gk_LinMapExt(denoised(u), denoised(v), (0.0 - uSlope * _uRow.abscissa() - vSlope * _vRow.abscissa()) / det);
+    return Gk_LinMapExt(denoised(uSlope / det, reach(_uRow)), denoised(vSlope / det, reach(_vRow)),
+                        (0.0 - uSlope * _uRow.abscissa() - vSlope * _vRow.abscissa()) / det);
   };
   return {rowOf(_vRow.vSlope(), -_uRow.vSlope()), rowOf(-_vRow.uSlope(), _uRow.uSlope())};
 }

@@ -25,8 +25,11 @@ TEST(BiLinMap, InvertsAndComposes) {
   EXPECT_THAT(shrinking.invert(shrinking.apply({0.005, 0.5})), IsNear(KLOVPoint2D(0.005, 0.5), 1e-15));
 
   // Slopes far from 1 in either direction are no noise, in the inverse as in the inverted point.
-  const Gk_BiLinMap steep[] = {
-      {{1e13, 2}, {1e-13, 0}, false}, {{1e-13, 0}, {1e13, -1}, true}, {{1e-14, 0}, {1e14, 5}, false}};
+  const Gk_BiLinMap steep[] = {{{1e13, 2}, {1e-13, 0}, false},
+                               {{1e-13, 0}, {1e13, -1}, true},
+                               {{1e-14, 0}, {1e14, 5}, false},
+                               Gk_BiLinMap(Gk_LinMapExt(1e13, 1, 0), Gk_LinMapExt(0, 1e-13, 0)),
+                               Gk_BiLinMap(Gk_LinMapExt(1e-13, 0, 0), Gk_LinMapExt(1, 1e13, 0))};
   for (const Gk_BiLinMap& map : steep) {
     EXPECT_EQ(map.inverse().compose(map, false), Gk_BiLinMap());
     EXPECT_EQ(Gk_BiLinMap(map).compose(map.inverse(), false), Gk_BiLinMap());
