@@ -36,12 +36,9 @@ bool Gk_BaseSurface3::isAnalytic() const { return false; }
 
 KLOVPoint2D Gk_BaseSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
   if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite(), frame)) return {};
-  Gk_Flat3 atGuess(klov::detail::kNewtonFrameSize);
-  if (eval(guess, &atGuess).IsWithinTolerance(p, Gk_Def::FuzzReal)) {
-    if (frame) *frame = atGuess;
-    return guess;
-  }
-  return klov::detail::descendToNearest(*this, p, frame, guess, klov::detail::principalLimits(*this, guess));
+  // Callers follow a curve with the last answer as the guess, so a period must not be skipped.
+  return klov::detail::descendToNearest(*this, p, frame, guess, klov::detail::principalLimits(*this),
+                                        klov::detail::Turn::OfGuess);
 }
 
 KLOVBSplineNetDef3D Gk_BaseSurface3::bspline(const Gk_Span& span) const {

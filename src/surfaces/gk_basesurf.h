@@ -46,8 +46,10 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
   /// is not finite is a failed check.
   virtual KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const = 0;
 
-  /// Descends from `guess` to a locally nearest point, never to a farther one. A guess that hits `p` is returned as it
-  /// is; any other result lies in the principal ranges. The frame comes back with size 3, filled at the result.
+  /// Descends from `guess` to a locally nearest point, never to a farther one. A periodic parameter stays in the
+  /// guess's turn, the principal range moved by whole periods so that it holds the guess; a range that the surface
+  /// does not close over bounds its parameter. A guess inside those bounds that hits `p` is returned as it is. The
+  /// frame comes back with size 3, filled at the result. One evaluation at the guess and one for each step tried.
   virtual KLOVPoint2D invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const;
 
   /// One period of a periodic direction; else the unset domain.

@@ -6,6 +6,7 @@
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_offsetsurface.h"
 #include "surfaces/gk_spunsurface.h"
+#include "surfaces/gk_surface.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_torus.h"
 
@@ -61,24 +62,57 @@ class InnerPoint : public InnermostVisitor {
   KLOVPoint2D _inner;
 };
 
-/// From a regular frame of size 4, by differentiating Su × Sv = area·N.
-Gk_Flat3 regularOffsetDerivatives(const Gk_Flat3& frame, double distance) {
+/// The derivatives of the offset from a regular frame of size 4 of its reference, by differentiating Su × Sv = area·N
+/// twice. The frame's point already lies `inner` along its normal from the surface whose derivatives it holds.
+void regularOffsetDerivatives(const Gk_Flat3& frame, double distance, double inner, Gk_Flat3& result) {
   const auto s = [&](int i, int j) -> const KLOVPoint3D& { return frame.derivative(i, j); };
   const KLOVPoint3D n = cross(s(1, 0), s(0, 1));
   const KLOVPoint3D nU = cross(s(2, 0), s(0, 1)) + cross(s(1, 0), s(1, 1));
   const KLOVPoint3D nV = cross(s(1, 1), s(0, 1)) + cross(s(1, 0), s(0, 2));
+  const KLOVPoint3D nUU = cross(s(3, 0), s(0, 1)) + cross(s(2, 0), s(1, 1)) * 2.0 + cross(s(1, 0), s(2, 1));
   const KLOVPoint3D nUV = cross(s(2, 1), s(0, 1)) + cross(s(2, 0), s(0, 2)) + cross(s(1, 0), s(1, 2));
+  const KLOVPoint3D nVV = cross(s(1, 2), s(0, 1)) + cross(s(1, 1), s(0, 2)) * 2.0 + cross(s(1, 0), s(0, 3));
 
+  // With L = |n| and N = n / L: N′ = (n′ − N·L′) / L, and N″ follows from L′ = N·n′.
   const KLOVPoint3D unit = n.Normalize();
   const auto turn = [&](const KLOVPoint3D& change) { return (change - unit * (unit * change)) / n.Length(); };
   const KLOVPoint3D unitU = turn(nU);
   const KLOVPoint3D unitV = turn(nV);
-  const KLOVPoint3D unitUV = turn(nUV - unitV * (unit * nU) - unitU * (unit * nV)) - unit * (unitU * unitV);
+  const auto second = [&](const KLOVPoint3D& nAB, const KLOVPoint3D& nA, const KLOVPoint3D& nB,
+                          const KLOVPoint3D& unitA, const KLOVPoint3D& unitB) {
+    return turn(nAB - unitB * (unit * nA) - unitA * (unit * nB)) - unit * (unitA * unitB);
+  };
 
-  const double d = unit * frame.normal() < 0.0 ? -distance : distance;
-  Gk_Flat3 result(s(0, 0) + unit * d, s(1, 0) + unitU * d, s(0, 1) + unitV * d);
-  result.setDerivative(1, 1, s(1, 1) + unitUV * d);
-  return result;
+  const double along = unit * frame.normal() < 0.0 ? -1.0 : 1.0;
+  const double d = along * (distance + inner);
+  result.fill([](int, int) { return KLOVPoint3D(); });
+  result.setDerivative(0, 0, s(0, 0) + unit * (along * distance));
+  result.setDerivative(1, 0, s(1, 0) + unitU * d);
+  result.setDerivative(0, 1, s(0, 1) + unitV * d);
+  result.setDerivative(1, 1, s(1, 1) + second(nUV, nU, nV, unitU, unitV) * d);
+  if (result.size() < 3) return;
+  result.setDerivative(2, 0, s(2, 0) + second(nUU, nU, nU, unitU, unitU) * d);
+  result.setDerivative(0, 2, s(0, 2) + second(nVV, nV, nV, unitV, unitV) * d);
+}
+
+/// How far, along their normal, the points in the frames of `surface` lie from the surface whose derivatives the frames
+/// hold: the sum of the offsets that it wraps, through faces, whose maps and senses may turn the normal round.
+double innerOffset(const Gk_BaseSurface3& surface) {
+  double sign = 1.0;
+  double total = 0.0;
+  for (const Gk_BaseSurface3* inner = &surface; inner;) {
+    if (const auto* face = dynamic_cast<const Gk_Surface3*>(inner)) {
+      // As in the face's evaluation: a reversing map and a reversed sense each turn the normal round.
+      if (face->GetFaceSense() != face->getMap().isForward()) sign = -sign;
+      inner = face->getBase().get();
+    } else if (const auto* offset = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
+      total += sign * offset->offset();
+      inner = offset->ReferenceSurface().get();
+    } else {
+      break;
+    }
+  }
+  return total;
 }
 
 }  // namespace
@@ -116,21 +150,38 @@ bool mirrorFlipsNormal(const Gk_BaseSurface3& surface) {
   return kind != Gk_SurfaceType3::Cone && kind != Gk_SurfaceType3::Torus && kind != Gk_SurfaceType3::Spun;
 }
 
-Gk_Flat3 offsetDerivatives(const Gk_BaseSurface3& surface, double distance, const KLOVPoint2D& uv) {
-  Gk_Flat3 frame(4);
-  surface.eval(uv, &frame);
-  if (hasNormal(frame)) return regularOffsetDerivatives(frame, distance);
+OffsetDerivatives::OffsetDerivatives(const Gk_BaseSurface3& reference, double distance)
+    : _reference(reference), _distance(distance), _inner(innerOffset(reference)) {}
 
-  // Right beside a pole the normal's derivatives drown in rounding, so they are extrapolated from further inside.
-  Gk_Flat3 result(frame.location() + unitNormal(surface, uv, frame) * distance, frame.uDeriv(), frame.vDeriv());
-  const KLOVPoint2D step = stepInside(surface, uv) * 1e-4;
-  Gk_Flat3 further(4);
-  surface.eval(uv + step, &frame);
-  surface.eval(uv + step * 2.0, &further);
-  if (!hasNormal(frame) || !hasNormal(further)) return result;
-  const Gk_Flat3 first = regularOffsetDerivatives(frame, distance);
-  const Gk_Flat3 second = regularOffsetDerivatives(further, distance);
-  result.fill([&](int i, int j) { return first.derivative(i, j) * 2.0 - second.derivative(i, j); });
+KLOVPoint3D OffsetDerivatives::operator()(const KLOVPoint2D& uv, Gk_Flat3& result) {
+  _reference.eval(uv, &_frame);
+  const KLOVPoint3D normal = unitNormal(_reference, uv, _frame);
+  if (hasNormal(_frame)) {
+    regularOffsetDerivatives(_frame, _distance, _inner, result);
+  } else {
+    // Right beside a pole the normal's derivatives drown in rounding, so they are extrapolated from further inside.
+    const KLOVPoint3D point = _frame.location() + normal * _distance;
+    result.reset(point, _frame.uDeriv(), _frame.vDeriv());
+    const KLOVPoint2D step = stepInside(_reference, uv) * 1e-4;
+    Gk_Flat3 further(4);
+    _reference.eval(uv + step, &_frame);
+    _reference.eval(uv + step * 2.0, &further);
+    if (hasNormal(_frame) && hasNormal(further)) {
+      Gk_Flat3 first(result.size());
+      Gk_Flat3 second(result.size());
+      regularOffsetDerivatives(_frame, _distance, _inner, first);
+      regularOffsetDerivatives(further, _distance, _inner, second);
+      result.fill(
+          [&](int i, int j) { return i + j == 0 ? point : first.derivative(i, j) * 2.0 - second.derivative(i, j); });
+    }
+  }
+  result.setNormal(normal);
+  return result.location();
+}
+
+Gk_Flat3 offsetDerivatives(const Gk_BaseSurface3& surface, double distance, const KLOVPoint2D& uv) {
+  Gk_Flat3 result(2);
+  OffsetDerivatives(surface, distance)(uv, result);
   return result;
 }
 

@@ -19,6 +19,24 @@ KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, co
 /// Whether the normal of the mirrored surface is opposite to the image of its old one.
 bool mirrorFlipsNormal(const Gk_BaseSurface3& surface);
 
+/// The point and the derivatives of the surface `distance` along the normal of a reference, from the reference's own:
+/// the tangents and the twist, and in a frame of size 3 or more the other second derivatives too. The frame's normal
+/// is the reference's, as an offset's evaluation gives it. Keeps a frame of size 4 for the reference, so one object
+/// serves any number of evaluations on one thread.
+class KLOV_GEOMETRY_API OffsetDerivatives {
+ public:
+  OffsetDerivatives(const Gk_BaseSurface3& reference, double distance);
+
+  /// Fills `result` at `uv` and returns the point.
+  KLOVPoint3D operator()(const KLOVPoint2D& uv, Gk_Flat3& result);
+
+ private:
+  const Gk_BaseSurface3& _reference;
+  double _distance;
+  double _inner;  ///< How far the reference's own points lie from the surface whose derivatives its frames hold.
+  Gk_Flat3 _frame{4};
+};
+
 /// The point, both tangents and the twist of the surface `distance` along the normal, as a frame of size 2.
 Gk_Flat3 offsetDerivatives(const Gk_BaseSurface3& surface, double distance, const KLOVPoint2D& uv);
 

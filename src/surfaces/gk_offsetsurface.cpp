@@ -4,6 +4,7 @@
 
 #include "surfaces/gk_missingsurface.h"
 #include "surfaces/gk_offsetnormal.h"
+#include "surfaces/gk_offsetsearch.h"
 #include "surfaces/gk_offsetsurfacexltr.h"
 
 using klov::detail::check;
@@ -12,29 +13,6 @@ namespace {
 
 const Gk_BaseSurface3& referenceOf(const Gk_OffsetSurface3Def& def) {
   return klov::detail::surfaceOrMissing(def.ReferenceSurface());
-}
-
-/// Near an axis, the other nappe of a cone or part of a torus may be nearer to `p` than the sheet whose offset passes
-/// through it. That sheet's foot point lies half a period from the reference's nearest one.
-KLOVPoint2D onNearestSheet(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p, const KLOVPoint2D& foot) {
-  const Gk_BaseSurface3& reference = referenceOf(surface);
-  const double rounding = Gk_Def::FuzzReal * (p.Length() + std::abs(surface.offset()));
-  KLOVPoint2D best = foot;
-  double toBeat = surface.eval(foot).DistanceTo(p) - rounding;
-  const Gk_Domain ranges[] = {surface.uPrincipalRange(), surface.vPrincipalRange()};
-  for (int i = 0; i < 2 && toBeat > 0.0; ++i) {
-    if (!ranges[i].isProper()) continue;
-    KLOVPoint2D opposite = foot;
-    opposite[i] = ranges[i].principalParam(foot[i] + 0.5 * ranges[i].length());
-    opposite = surface.invertNewton(p, nullptr, opposite);
-    const double distance = surface.eval(opposite).DistanceTo(p);
-    // Beyond a pole the same sheet may come again with its normal turned round, which is not what is meant.
-    if (distance < toBeat && !reference.eval(opposite).IsWithinTolerance(reference.eval(foot), Gk_Def::FuzzPos)) {
-      best = opposite;
-      toBeat = distance - rounding;
-    }
-  }
-  return best;
 }
 
 bool isBoxable(const Gk_Domain& domain) { return domain.isFinite() && domain.low() <= domain.high(); }
@@ -99,14 +77,18 @@ KLOVPoint3D Gk_OffsetSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) cons
 
 KLOVPoint2D Gk_OffsetSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   if (!klov::detail::checkOrClear(p.IsFinite() && ReferenceSurface().IsValid(), frame)) return {};
-  const KLOVPoint2D uv = onNearestSheet(*this, p, ReferenceSurface()->invert(p, nullptr));
+  const KLOVPoint2D uv = klov::detail::nearestOnOffset(*this, p);
   if (frame) eval(uv, frame);
   return uv;
 }
 
 KLOVPoint2D Gk_OffsetSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
-  const KLOVPoint2D uv = referenceOf(*this).invertNewton(p, frame, guess);
-  if (frame) eval(uv, frame);
+  if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite() && ReferenceSurface().IsValid(), frame)) return {};
+  const KLOVPoint2D uv = klov::detail::descendOnOffset(*this, p, guess);
+  if (frame) {
+    *frame = Gk_Flat3(klov::detail::kNewtonFrameSize);
+    eval(uv, frame);
+  }
   return uv;
 }
 

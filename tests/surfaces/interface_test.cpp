@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "bspline/interpolation/gk_nurbsconic.h"
 #include "curves/KLOVBSCurve.h"
 #include "support/matchers.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
 #include "surfaces/gk_boundedsurface.h"
+#include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
+#include "surfaces/gk_offsetsurface.h"
+#include "surfaces/gk_plane.h"
 #include "surfaces/gk_sweptsurface.h"
+#include "surfaces/gk_torus.h"
 
 namespace {
 
@@ -36,6 +44,143 @@ TEST(Newton, DescendsFromTheFarSideAcrossTheSeamAndFromAPole) {
 TEST(Newton, ReturnsAGuessThatHitsUnchanged) {
   const KLOVPoint2D guess(7.0, 0.3);
   EXPECT_THAT(sphere(1)->invertNewton(sphere(1)->eval(guess), nullptr, guess), IsNear(guess, 0.0));
+}
+
+Gk_BaseSurface3Handle torus() { return new Gk_Torus3(Gk_Torus3Def({{1, 2, 3}, {3, 0, 0}, {0, 0, 3}}, 1, true)); }
+
+/// The net's u is periodic.
+Gk_BaseSurface3Handle periodicNet() {
+  return new Gk_BSSurface3(makeNet({3, 6, Ends::Periodic}, {2, 3, Ends::Clamped}, true));
+}
+
+/// v′ = v + 10.
+Gk_BaseSurface3Handle shiftedFace(const Gk_BaseSurface3Handle& base) {
+  return Gk_Surface3::Create(base, true, {Gk_LinMap(), Gk_LinMap(1, 10), false});
+}
+
+/// The point `height` along the normal at `uv`.
+KLOVPoint3D above(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, double height) {
+  Gk_Flat3 frame(2);
+  const KLOVPoint3D foot = surface.eval(uv, &frame);
+  return foot + frame.normal() * height;
+}
+
+KLOVPoint2D along(int i, double t) { return i == 0 ? KLOVPoint2D(t, 0) : KLOVPoint2D(0, t); }
+
+TEST(Newton, StaysInTheTurnOfItsGuess) {
+  const struct {
+    const char* name;
+    Gk_BaseSurface3Handle surface;
+    KLOVPoint2D middle;  ///< Inside the principal ranges, where the point's foot lies.
+    double height;
+  } cases[] = {{"cylinder", cylinder(), {0.5, 2.0}, 0.3},
+               {"torus", torus(), {2.0, 1.0}, 0.3},
+               {"periodic net", periodicNet(), {0, 0.5}, 0.2},
+               {"face whose v is shifted", shiftedFace(torus()), {2.0, 11.0}, 0.3},
+               {"offset torus", new Gk_OffsetSurface3(torus(), 0.2), {2.0, 1.0}, 0.3}};
+  for (const auto& c : cases) {
+    const std::array<Gk_Domain, 2> ranges{c.surface->uPrincipalRange(), c.surface->vPrincipalRange()};
+    for (int i = 0; i < 2; ++i) {
+      if (!ranges[i].isSet()) continue;
+      const Gk_Domain& range = ranges[i];
+      KLOVPoint2D middle = c.middle;
+      middle[i] = range.locate(0.4);
+      // A foot in the middle of the range, and one just before its start that a guess in the turn reaches around it.
+      const struct {
+        KLOVPoint2D foot;
+        double from;
+      } places[] = {{middle, range.locate(0.43)},
+                    {middle + along(i, range.locate(0.98) - middle[i]), range.locate(0.01)}};
+      for (const auto& [foot, from] : places) {
+        const KLOVPoint3D p = above(*c.surface, foot, c.height);
+        for (const int turn : {-2, -1, 0, 1, 3}) {
+          KLOVPoint2D guess = foot + KLOVPoint2D(0.01, 0.01) * range.length();
+          guess[i] = from + turn * range.length();
+          const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
+          EXPECT_THAT(uv, IsNear(foot + along(i, turn * range.length()), 1e-9))
+              << c.name << ", direction " << i << ", from " << guess;
+        }
+      }
+    }
+  }
+  // A guess just before the start of the cylinder's range, at the foot of a point that `invert` finds there too.
+  const KLOVPoint3D p = above(*cylinder(), {0.5, -0.1}, 0.3);
+  EXPECT_THAT(cylinder()->invert(p), IsNear(KLOVPoint2D(0.5, -0.1), 1e-12));
+  EXPECT_THAT(cylinder()->invertNewton(p, nullptr, {0.5, -0.09}), IsNear(KLOVPoint2D(0.5, -0.1), 1e-12));
+}
+
+/// Passes everything to another surface and lists where it was evaluated.
+class Recording : public Gk_BaseSurface3 {
+ public:
+  struct Visit {
+    KLOVPoint2D uv;
+    KLOVPoint3D point;
+    bool hasFrame;
+  };
+
+  explicit Recording(const Gk_BaseSurface3Handle& inner) : _inner(inner) {}
+
+  Gk_SurfaceType3::Enum GetGkSurfaceType3() const override { return _inner->GetGkSurfaceType3(); }
+  KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const override {
+    const KLOVPoint3D point = _inner->eval(uv, frame);
+    visits.push_back({uv, point, frame != nullptr});
+    return point;
+  }
+  KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame) const override { return _inner->invert(p, frame); }
+  Gk_Domain uPrincipalRange() const override { return _inner->uPrincipalRange(); }
+  Gk_Domain vPrincipalRange() const override { return _inner->vPrincipalRange(); }
+  void apply(const KLOVMorph3D& morph) override { _inner->apply(morph); }
+  void traverse(Gk_SurfaceCallback3* callback) const override { _inner->traverse(callback); }
+  KLOVSnapper3D* getSnapper() const override { return nullptr; }
+
+  /// A probe, so it writes even in its const operations.
+  mutable std::vector<Visit> visits;
+
+ private:
+  Gk_BaseSurface3Handle _inner;
+};
+
+TEST(Newton, EvaluatesOnceAtTheGuessAndOnceForEachStepItTries) {
+  const struct {
+    const char* name;
+    Gk_BaseSurface3Handle surface;
+    KLOVPoint2D foot, guess;
+    int tests;  ///< Evaluations that only show how the surface repeats itself.
+  } cases[] = {
+      {"plane", new Gk_Plane3({1, 2, 3}, {1, 0.5, 0}, {0, 2, 1}), {0.3, 0.4}, {2.5, -3}, 0},
+      {"cylinder", cylinder(), {0.5, 0.7}, {0.6, 0.75}, 0},
+      {"torus", torus(), {0.5, 0.7}, {0.45, 0.8}, 0},
+      {"sphere", sphere(1), {0.2, 0.3}, {0.3, 0.2}, 0},
+      {"periodic net", periodicNet(), {0.4, 0.5}, {0.45, 0.52}, 0},
+      {"face whose v is shifted", shiftedFace(torus()), {0.5, 10.7}, {0.45, 10.8}, 0},
+      {"cylinder, guess in another turn", cylinder(), {0.5, 0.7}, {0.6, 0.75 + 4 * kPi}, 1},
+      {"torus, guess in other turns", torus(), {0.5, 0.7}, {0.45 - 2 * kPi, 0.8 + 2 * kPi}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Recording recording(c.surface);
+    const KLOVPoint3D p = above(recording, c.foot, 0.3);
+    recording.visits.clear();
+    const KLOVPoint2D uv = recording.invertNewton(p, nullptr, c.guess);
+    EXPECT_LE(c.surface->eval(uv).DistanceTo(above(*c.surface, c.foot, 0.0)), 1e-12);
+
+    const std::vector<Recording::Visit>& visits = recording.visits;
+    ASSERT_FALSE(visits.empty());
+    EXPECT_THAT(visits[0].uv, IsNear(c.guess, 0.0));
+    EXPECT_EQ(std::count_if(visits.begin(), visits.end(), [](const auto& visit) { return !visit.hasFrame; }), c.tests);
+    // From a guess this near, every step is taken, and no point is evaluated twice.
+    double nearest = kInfinity;
+    for (std::size_t k = 0; k < visits.size(); ++k) {
+      if (!visits[k].hasFrame) continue;
+      const double distance = visits[k].point.DistanceTo(p);
+      EXPECT_LE(distance, nearest + 1e-15) << "evaluation " << k;
+      nearest = std::min(nearest, distance);
+      for (std::size_t l = 0; l < k; ++l) EXPECT_GT(relativeError(visits[l].uv, visits[k].uv), 0.0) << l << ", " << k;
+    }
+  }
+  const Recording plane(new Gk_Plane3({1, 2, 3}, {1, 0.5, 0}, {0, 2, 1}));
+  plane.invertNewton({4, -1, 7}, nullptr, {20, 30});
+  EXPECT_EQ(plane.visits.size(), 2U);
 }
 
 TEST(BoundedSurface, ShiftsByWholePeriodsBeforeItClamps) {

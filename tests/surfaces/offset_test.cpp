@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "curves/KLOVBSCurve.h"
 #include "curves/KLOVEllipse.h"
 #include "curves/KLOVLine.h"
 #include "support/matchers.h"
+#include "support/models.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
 #include "surfaces/gk_boundedsurface.h"
@@ -11,6 +18,7 @@
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
 #include "surfaces/gk_nurbssphere.h"
+#include "surfaces/gk_offsetnormal.h"
 #include "surfaces/gk_offsetsurfacexltr.h"
 #include "surfaces/gk_spunsurface.h"
 #include "surfaces/gk_sweptsurface.h"
@@ -41,6 +49,40 @@ double flatteningError(const Gk_OffsetSurface3& offset, const Gk_Span& span) {
     if (error > worst || std::isnan(error)) worst = error;
   }
   return worst;
+}
+
+TEST(Offset, HasTheDerivativesOfFiniteDifferencesForItsOwnDescent) {
+  for (const SurfaceCase& c : sampleSurfaces()) {
+    const auto* offset = dynamic_cast<const Gk_OffsetSurface3*>(c.surface.get());
+    if (!offset) continue;
+    SCOPED_TRACE(c.name);
+    klov::detail::OffsetDerivatives derivativesOf(*offset->ReferenceSurface(), offset->offset());
+    const auto frameAt = [&](const KLOVPoint2D& uv) {
+      Gk_Flat3 frame(3);
+      const KLOVPoint3D point = derivativesOf(uv, frame);
+      EXPECT_THAT(point, IsNear(frame.location(), 0.0));
+      return frame;
+    };
+    for (const KLOVPoint2D& uv :
+         {c.span.low() * 0.87 + c.span.high() * 0.13, c.span.low() * 0.29 + c.span.high() * 0.71}) {
+      const Gk_Flat3 frame = frameAt(uv);
+      EXPECT_LE(frame.location().DistanceTo(offset->eval(uv)), 1e-13 * c.size);
+      for (int i = 0; i < 2; ++i) {
+        const double h = 1e-6 * (i == 0 ? c.span.uDomain().length() : c.span.vDomain().length());
+        const KLOVPoint2D step = i == 0 ? KLOVPoint2D(h, 0) : KLOVPoint2D(0, h);
+        const KLOVPoint3D slope = (offset->eval(uv + step) - offset->eval(uv - step)) / (2 * h * c.size);
+        EXPECT_THAT(frame.derivative(1 - i, i) / c.size, IsNear(slope, 1e-6));
+        const Gk_Flat3 before = frameAt(uv - step);
+        const Gk_Flat3 after = frameAt(uv + step);
+        for (const KLOVPoint2D& order : {KLOVPoint2D(1, 0), KLOVPoint2D(0, 1)}) {
+          const int j = static_cast<int>(order[0]);
+          const int k = static_cast<int>(order[1]);
+          const KLOVPoint3D change = (after.derivative(j, k) - before.derivative(j, k)) / (2 * h * c.size);
+          EXPECT_THAT(frame.derivative(j + 1 - i, k + i) / c.size, IsNear(change, 1e-6)) << j << k << " along " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(Offset, LiesAlongTheNormalOfItsFaceAndFlattensInThatFacesParameters) {
@@ -163,6 +205,172 @@ TEST(Offset, SamplesItsOwnTwists) {
   const double h = 1e-4;
   const auto at = [&](double i, double j) { return offset.eval({0.3 + i * h, 0.4 + j * h}); };
   EXPECT_THAT(frame.derivative(1, 1), IsNear((at(1, 1) - at(1, -1) - at(-1, 1) + at(-1, -1)) / (4 * h * h), 1e-6));
+}
+
+/// The least distance from a point to a surface over a span, found without the surface's inversion: the nodes of a fine
+/// grid that are nearer than their neighbours, each refined by a compass search that stays in the span.
+class DenseSearch {
+ public:
+  DenseSearch(const Gk_BaseSurface3& surface, const Gk_Span& span) : _surface(surface), _span(span) {
+    for (const KLOVPoint2D& uv : gridOver(span, kCount)) _nodes.push_back({uv, surface.eval(uv)});
+  }
+
+  double nearest(const KLOVPoint3D& p) const {
+    std::vector<double> distances;
+    for (const auto& node : _nodes) distances.push_back(node.second.DistanceTo(p));
+    const auto at = [&](int i, int j) {
+      const bool inside = i >= 0 && j >= 0 && i < kCount && j < kCount;
+      return inside ? distances[static_cast<std::size_t>(i * kCount + j)] : kInfinity;
+    };
+    std::vector<std::pair<double, KLOVPoint2D>> hollows;
+    for (int i = 0; i < kCount; ++i) {
+      for (int j = 0; j < kCount; ++j) {
+        bool isHollow = true;
+        for (int k = 0; k < 9; ++k) isHollow = isHollow && at(i, j) <= at(i + k / 3 - 1, j + k % 3 - 1);
+        if (isHollow) hollows.emplace_back(at(i, j), _nodes[static_cast<std::size_t>(i * kCount + j)].first);
+      }
+    }
+    std::sort(hollows.begin(), hollows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    double nearest = kInfinity;
+    for (std::size_t k = 0; k < std::min<std::size_t>(hollows.size(), 3); ++k) {
+      nearest = std::min(nearest, refine(p, hollows[k].second, hollows[k].first));
+    }
+    return nearest;
+  }
+
+ private:
+  static constexpr int kCount = 31;
+
+  double refine(const KLOVPoint3D& p, KLOVPoint2D uv, double distance) const {
+    const KLOVPoint2D first(_span.uDomain().length() / (kCount - 1), _span.vDomain().length() / (kCount - 1));
+    for (KLOVPoint2D step = first; step[0] > 1e-7 * first[0];) {
+      KLOVPoint2D next = uv;
+      for (const KLOVPoint2D& move : {KLOVPoint2D(1, 0), KLOVPoint2D(-1, 0), KLOVPoint2D(0, 1), KLOVPoint2D(0, -1)}) {
+        const KLOVPoint2D trial = _span.stick(uv + KLOVPoint2D(step[0] * move[0], step[1] * move[1]));
+        const double trialDistance = _surface.eval(trial).DistanceTo(p);
+        if (trialDistance < distance) {
+          next = trial;
+          distance = trialDistance;
+        }
+      }
+      step *= next[0] == uv[0] && next[1] == uv[1] ? 0.5 : 1.5;
+      uv = next;
+    }
+    return distance;
+  }
+
+  const Gk_BaseSurface3& _surface;
+  Gk_Span _span;
+  std::vector<std::pair<KLOVPoint2D, KLOVPoint3D>> _nodes;
+};
+
+/// Points beyond each edge that is no seam, on either side of the surface there, and points on either side of it away
+/// from its edges.
+std::vector<KLOVPoint3D> pointsAround(const Gk_BaseSurface3& surface, const Gk_Span& span,
+                                      const std::array<bool, 2>& periodic, double size) {
+  std::vector<KLOVPoint3D> points;
+  const std::array<Gk_Domain, 2> domains{span.uDomain(), span.vDomain()};
+  for (int i = 0; i < 2; ++i) {
+    if (periodic[i]) continue;
+    for (const double end : {domains[i].low(), domains[i].high()}) {
+      for (const double fraction : {0.3, 0.7}) {
+        KLOVPoint2D uv;
+        uv[i] = end;
+        uv[1 - i] = domains[1 - i].locate(fraction);
+        Gk_Flat3 frame(2);
+        const KLOVPoint3D edge = surface.eval(uv, &frame);
+        const KLOVPoint3D across = i == 0 ? frame.uDeriv() : frame.vDeriv();
+        // Nothing lies beyond an edge that has collapsed to a point.
+        if (across.Length() * domains[i].length() < 1e-6 * size) continue;
+        const KLOVPoint3D outward = across.Normalize() * (end == domains[i].low() ? -size : size);
+        for (const double beyond : {0.02, 0.1}) {
+          for (const double height : {-0.03, 0.03})
+            points.push_back(edge + outward * beyond + frame.normal() * (height * size));
+        }
+      }
+    }
+  }
+  for (const auto& [u, v] : {std::pair(0.35, 0.4), std::pair(0.6, 0.7), std::pair(0.8, 0.2)}) {
+    Gk_Flat3 frame(2);
+    const KLOVPoint3D foot = surface.eval({domains[0].locate(u), domains[1].locate(v)}, &frame);
+    for (const double height : {-0.05, 0.03, 0.2}) points.push_back(foot + frame.normal() * (height * size));
+  }
+  return points;
+}
+
+double sizeOf(const Gk_BaseSurface3& surface, const Gk_Span& span) {
+  KLOVBox3D box;
+  for (const KLOVPoint2D& uv : gridOver(span, 9)) box.ExtendTo(surface.eval(uv));
+  return box.low().DistanceTo(box.high());
+}
+
+/// A quarter of a tube about a bent axis, widening and turning along it: a rational arc across, degree 6 along.
+KLOVBSplineNetDef3D fillet() {
+  const double weights[] = {1, std::sqrt(0.5), 1};
+  KLOVPolynetWeightPoint3D net(3, 7);
+  for (int j = 0; j < 7; ++j) {
+    const double angle = 0.5 * j / 6.0;
+    const double radius = 1.5 + 0.2 * j;
+    const KLOVPoint3D x(std::cos(angle), 0, std::sin(angle));
+    const KLOVPoint3D z(-std::sin(angle), 0, std::cos(angle));
+    const KLOVPoint3D axis(2.0 * j * j / 36.0, 1.5 * j, 0);
+    const KLOVPoint3D arc[] = {x * radius, (x + z) * radius, z * radius};
+    for (int i = 0; i < 3; ++i) net[i][j] = {axis + arc[i], weights[i], true};
+  }
+  return {Gk_Partition::oneSpan(2, {0, 1}), Gk_Partition::oneSpan(6, {0, 1}), net, false, false};
+}
+
+TEST(Offset, InvertsBeyondTheEdgesOfNetsAndOffThemAsNearAsADenseSearch) {
+  struct Face {
+    std::string name;
+    KLOVBSplineNetDef3D net;
+  };
+  // Smooth nets: an offset of a crease is torn apart.
+  std::vector<Face> faces{{"clamped", makeNet({3, 4, Ends::Clamped}, {3, 3, Ends::Clamped}, false)},
+                          {"unclamped, rational", makeNet({4, 3, Ends::Unclamped}, {3, 4, Ends::Clamped}, true)},
+                          {"periodic", makeNet({3, 5, Ends::Periodic}, {5, 2, Ends::Clamped}, true)},
+                          {"tube, rational", makeNet({3, 2, Ends::Clamped}, {5, 2, Ends::Periodic}, true)},
+                          {"one patch", makeNet({3, 1, Ends::Clamped}, {2, 1, Ends::Clamped}, false)},
+                          {"one ruled patch", makeNet({1, 1, Ends::Clamped}, {2, 1, Ends::Clamped}, false)},
+                          {"one rational patch", makeNet({2, 1, Ends::Clamped}, {3, 1, Ends::Unclamped}, true)},
+                          {"fillet", fillet()}};
+  const std::size_t generated = faces.size();
+  for (const ModelSurface& model : models().surfaces)
+    faces.push_back({"model " + std::to_string(faces.size() - generated), model.def});
+
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    const KLOVBSplineNetDef3D& net = faces[k].net;
+    const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
+    const double size = sizeOf(*reference, net.span());
+    struct Case {
+      std::string name;
+      Surface offset;
+      Gk_Span span;
+      std::array<bool, 2> periodic;
+    };
+    std::vector<Case> cases{{faces[k].name,
+                             new Gk_OffsetSurface3(reference, 0.01 * size),
+                             net.span(),
+                             {net.isUPeriodic(), net.isVPeriodic()}}};
+    if (k < generated) {
+      // Through a face that crosses and reverses, whose normal is the other way round.
+      const Gk_BaseSurface3Handle inner = new Gk_OffsetSurface3(reference, 0.015 * size);
+      Gk_Span crossed = net.span();
+      crossed.apply(crossingMap());
+      cases.push_back({faces[k].name + ", offset of an offset",
+                       new Gk_OffsetSurface3(Gk_OffsetSurface3Def(
+                           Gk_Surface3Handle(Gk_Surface3::Create(inner, false, crossingMap())), 0.005 * size)),
+                       crossed,
+                       {net.isVPeriodic(), net.isUPeriodic()}});
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const DenseSearch dense(*c.offset, c.span);
+      for (const KLOVPoint3D& p : pointsAround(*c.offset, c.span, c.periodic, size)) {
+        ASSERT_LE(distanceTo(*c.offset, p), dense.nearest(p) + 1e-6 * size) << "for " << p;
+      }
+    }
+  }
 }
 
 TEST(Offset, ReportsWhatItCannotFlattenExactly) {
