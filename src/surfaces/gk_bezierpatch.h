@@ -21,6 +21,11 @@ class KLOV_GEOMETRY_API BezierPatch {
   /// must start a span of the net's domain.
   BezierPatch(const KLOVBSplineNetDef3D& net, int i, int j);
 
+  /// No piece at all: no control points, and an unset span.
+  BezierPatch() = default;
+
+  bool isEmpty() const { return _points.empty(); }
+
   const Gk_Span& span() const { return _span; }
 
   /// The point of the piece at corner `k` of its span, in the order of `Gk_Span::corner`.
@@ -53,8 +58,8 @@ class KLOV_GEOMETRY_API BezierPatch {
   /// Fills the Cartesian positions from the homogeneous points.
   void place();
 
-  int _uDegree;
-  int _vDegree;
+  int _uDegree = 0;
+  int _vDegree = 0;
   Gk_Span _span;
   std::vector<Point> _points;  ///< Row a along u, point b along v.
   bool _isPositive = true;     ///< Whether every weight is.

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
@@ -82,21 +81,21 @@ class PatchSearch {
       for (const Piece& v : vPieces) {
         const double floor = distanceToHull(_surface, u, v, _p);
         if (floor < toBeat()) {
-          push({floor, {{u.range, v.range}, {u.reach, v.reach}, u.breakpoint, v.breakpoint}, nullptr});
+          push({floor, {{u.range, v.range}, {u.reach, v.reach}, u.breakpoint, v.breakpoint}, {}});
         }
       }
     }
     for (int steps = 0; !_open.empty();) {
       const Part part = pop();
       if (part.floor >= toBeat()) return;
-      if (!part.bezier) {
+      if (part.bezier.isEmpty()) {
         descendWithin(part.patch, nearestSample(part.patch.span));
         if (part.floor < toBeat()) keep(part, {_surface, part.patch.uBreakpoint, part.patch.vBreakpoint});
       } else if (steps++ < kMostSteps) {
         if (part.depth < kDeepestPart) {
           split(part);
         } else {
-          const Gk_Span& span = part.bezier->span();
+          const Gk_Span& span = part.bezier.span();
           descendWithin(part.patch, {span.uDomain().locate(0.5), span.vDomain().locate(0.5)});
         }
       }
@@ -115,8 +114,8 @@ class PatchSearch {
   struct Part {
     double floor;
     Patch patch;
-    std::unique_ptr<const klov::detail::BezierPatch> bezier;
-    int depth = 0;  ///< How often the patch was halved to give this part.
+    klov::detail::BezierPatch bezier;  ///< Empty for a patch not yet tried.
+    int depth = 0;                     ///< How often the patch was halved to give this part.
     /// Of two parts that may come equally near, as when the point lies within the boxes of both, the one whose nearest
     /// corner is nearer goes first, else the earlier one.
     double cornerDistance = 0.0;
@@ -131,7 +130,7 @@ class PatchSearch {
   /// Halves the part along the direction in which it is the larger share of its patch, so that parts stay alike in
   /// both directions as the cells of a grid; where the shares are equal, along the direction that bends more.
   void split(const Part& part) {
-    const klov::detail::BezierPatch& bezier = *part.bezier;
+    const klov::detail::BezierPatch& bezier = part.bezier;
     const double uShare = bezier.span().uDomain().length() / part.patch.span.uDomain().length();
     const double vShare = bezier.span().vDomain().length() / part.patch.span.vDomain().length();
     const bool alongU = uShare != vShare ? uShare > vShare : bezier.thickness(true) >= bezier.thickness(false);
@@ -176,8 +175,7 @@ class PatchSearch {
     const double floor = bezier.distanceFloor(_p, directions);
     if (floor < toBeat()) {
       const double cornerDistance = bezier.corner(nearestCorner(bezier)).DistanceTo(_p);
-      push({floor, from.patch, std::make_unique<const klov::detail::BezierPatch>(std::move(bezier)),
-            from.bezier ? from.depth + 1 : 0, cornerDistance});
+      push({floor, from.patch, std::move(bezier), from.bezier.isEmpty() ? 0 : from.depth + 1, cornerDistance});
     }
   }
 
