@@ -57,6 +57,9 @@ NetInside netInside(const Gk_OffsetSurface3& offset) {
 struct Patch {
   Gk_Span span;
   double least;
+  int order;  ///< Where it stands in the net, which settles ties.
+
+  bool operator<(const Patch& other) const { return least != other.least ? least < other.least : order < other.order; }
 };
 
 /// Looks for the point of an offset that is nearest to a target, keeping the nearest of the descents it makes.
@@ -100,10 +103,11 @@ class OffsetSearch {
         if (!(least < _distance - _rounding)) continue;
         Gk_Span span({uKnots.brk(i), uKnots.brk(i + 1)}, Gk_Domain(vKnots.brk(j), vKnots.brk(j + 1)));
         span.apply(inside.map);
-        patches.push_back({span, least});
+        patches.push_back({span, least, static_cast<int>(patches.size())});
       }
     }
-    std::stable_sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.least < b.least; });
+    // A sort in place: a stable one would take its buffer past the library's memory routing.
+    std::sort(patches.begin(), patches.end());
     for (const Patch& patch : patches) {
       if (patch.least >= _distance - _rounding) break;
       descendFromNearestNode(patch.span, uKnots.degree() + 2, vKnots.degree() + 2);

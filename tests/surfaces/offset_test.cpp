@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "curves/KLOVBSCurve.h"
 #include "curves/KLOVEllipse.h"
 #include "curves/KLOVLine.h"
+#include "support/allocations.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
@@ -371,6 +373,22 @@ TEST(Offset, InvertsBeyondTheEdgesOfNetsAndOffThemAsNearAsADenseSearch) {
       }
     }
   }
+}
+
+TEST(Offset, AllocatesOnlyThroughTheMemoryRoutingWhileItSearchesItsNet) {
+  long routed = 0;
+  for (const KLOVBSplineNetDef3D& net : {makeNet({3, 4, Ends::Clamped}, {3, 3, Ends::Clamped}, false), fillet()}) {
+    const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
+    const double size = sizeOf(*reference, net.span());
+    const Gk_OffsetSurface3 offset(reference, 0.01 * size);
+    for (const KLOVPoint3D& p : pointsAround(offset, net.span(), {false, false}, size)) {
+      std::optional<long> bypassing;
+      routed += countAllocations([&] { bypassing = countUnroutedAllocations([&] { offset.invert(p); }); }).value_or(0);
+      if (!bypassing) GTEST_SKIP() << "this program cannot see the library's allocations";
+      EXPECT_EQ(*bypassing, 0) << p;
+    }
+  }
+  EXPECT_GT(routed, 0);
 }
 
 TEST(Offset, ReportsWhatItCannotFlattenExactly) {
