@@ -36,9 +36,9 @@ bool Gk_BaseSurface3::isAnalytic() const { return false; }
 
 KLOVPoint2D Gk_BaseSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
   if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite(), frame)) return {};
-  // Callers follow a curve with the last answer as the guess, so a period must not be skipped.
+  // Callers follow a curve with the last answer as the guess, so the answer must not jump by a period.
   return klov::detail::descendToNearest(*this, p, frame, guess, klov::detail::principalLimits(*this),
-                                        klov::detail::Turn::OfGuess);
+                                        klov::detail::Turn::Any);
 }
 
 KLOVBSplineNetDef3D Gk_BaseSurface3::bspline(const Gk_Span& span) const {

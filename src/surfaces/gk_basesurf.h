@@ -46,10 +46,11 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
   /// is not finite is a failed check.
   virtual KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const = 0;
 
-  /// Descends from `guess` to a locally nearest point, never to a farther one. A periodic parameter stays in the
-  /// guess's turn, the principal range moved by whole periods so that it holds the guess; a range that the surface
-  /// does not close over bounds its parameter. A guess inside those bounds that hits `p` is returned as it is. The
-  /// frame comes back with size 3, filled at the result. One evaluation at the guess and one for each step tried.
+  /// Descends from `guess` to a locally nearest point, never to a farther one. The result is continuous with the
+  /// guess: a periodic parameter goes wherever the descent takes it, across a seam into the next turn, and is never
+  /// moved by a period. A range that the surface does not close over bounds its parameter, and the descent slides
+  /// along it. A guess inside those bounds that hits `p` is returned as it is. The frame comes back with size 3, filled
+  /// at the result. One evaluation at the guess and one for each step tried.
   virtual KLOVPoint2D invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const;
 
   /// One period of a periodic direction; else the unset domain.

@@ -217,6 +217,11 @@ class PatchSearch {
   int _count = 0;
 };
 
+/// The net's span; a periodic direction repeats it.
+klov::detail::ParameterLimits spanLimits(const Gk_BSSurface3& net) {
+  return {{{net.uKnots().domain(), net.isUPeriodic()}, {net.vKnots().domain(), net.isVPeriodic()}}};
+}
+
 }  // namespace
 
 Gk_BaseSurface3Handle Gk_BSSurface3::clone() const { return new Gk_BSSurface3(Copy()); }
@@ -245,6 +250,11 @@ KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   PatchSearch(*this, p, uv, best).run();
   if (frame) *frame = best;
   return uv;
+}
+
+KLOVPoint2D Gk_BSSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
+  if (!checkOrClear(isWellFormed() && p.IsFinite() && guess.IsFinite(), frame)) return {};
+  return klov::detail::descendToNearest(*this, p, frame, guess, spanLimits(*this), klov::detail::Turn::Any);
 }
 
 Gk_Domain Gk_BSSurface3::uPrincipalRange() const { return isUPeriodic() ? uKnots().domain() : Gk_Domain(); }
@@ -311,6 +321,5 @@ KLOVPoint2D Gk_BSSurface3::withinPeriods(const KLOVPoint2D& uv) const {
 }
 
 KLOVPoint2D Gk_BSSurface3::invertNewtonBounded(const KLOVPoint3D& p, Gk_Flat3* frame, const KLOVPoint2D& guess) const {
-  const klov::detail::ParameterLimits limits{{{uKnots().domain(), isUPeriodic()}, {vKnots().domain(), isVPeriodic()}}};
-  return klov::detail::descendToNearest(*this, p, frame, guess, limits);
+  return klov::detail::descendToNearest(*this, p, frame, guess, spanLimits(*this));
 }

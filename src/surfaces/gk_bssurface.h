@@ -40,6 +40,10 @@ class KLOV_GEOMETRY_API Gk_BSSurface3 : public Gk_BaseSurface3, public Gk_BSSurf
   /// The result lies within the net's span, and the frame comes back with size 3.
   KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
 
+  /// The interface's descent, inside the span where a direction does not repeat: there it slides along the edge, and
+  /// a guess beyond the edge starts on it. A periodic direction follows the guess across the seam.
+  KLOVPoint2D invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const override;
+
   Gk_Domain uPrincipalRange() const override;
   Gk_Domain vPrincipalRange() const override;
 

@@ -184,11 +184,11 @@ ParameterLimits domainOf(const Gk_BaseSurface3& surface) {
 }
 
 KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p, const KLOVPoint2D& guess,
-                            Gk_Flat3* frame) {
+                            Gk_Flat3* frame, Turn turn) {
   const Gk_BaseSurface3& reference = referenceOf(surface);
   OffsetDerivatives derivatives(reference, surface.offset());
   const FrameAt frameAt = [&derivatives](const KLOVPoint2D& uv, Gk_Flat3& at) { return derivatives(uv, at); };
-  return descendToNearest(frameAt, surface, p, frame, guess, domainOf(reference), Turn::OfGuess);
+  return descendToNearest(frameAt, surface, p, frame, guess, domainOf(reference), turn);
 }
 
 KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p) {

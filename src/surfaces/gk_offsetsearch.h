@@ -12,10 +12,11 @@ namespace klov::detail {
 /// bounded surface, else over its principal ranges.
 ParameterLimits domainOf(const Gk_BaseSurface3& surface);
 
-/// From `guess`, Newton's descent on the offset to a locally nearest point, within its reference's domain and in the
-/// guess's turn. At an edge it slides along the edge. A frame, if given, receives the offset's own derivatives.
+/// From `guess`, Newton's descent on the offset to a locally nearest point, within its reference's domain, keeping a
+/// periodic parameter as `turn` says. At an edge it slides along the edge. A frame, if given, receives the offset's own
+/// derivatives.
 KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p, const KLOVPoint2D& guess,
-                            Gk_Flat3* frame = nullptr);
+                            Gk_Flat3* frame = nullptr, Turn turn = Turn::OfLimit);
 
 /// The parameters of the offset's point nearest to `p`, from its reference's nearest point, and where that does not
 /// settle it, from every patch of a B-spline reference that may come nearer.

@@ -84,7 +84,7 @@ KLOVPoint2D Gk_OffsetSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) con
 
 KLOVPoint2D Gk_OffsetSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
   if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite() && ReferenceSurface().IsValid(), frame)) return {};
-  const KLOVPoint2D uv = klov::detail::descendOnOffset(*this, p, guess);
+  const KLOVPoint2D uv = klov::detail::descendOnOffset(*this, p, guess, nullptr, klov::detail::Turn::Any);
   if (frame) {
     *frame = Gk_Flat3(klov::detail::kNewtonFrameSize);
     eval(uv, frame);

@@ -57,10 +57,11 @@ KLOVPoint2D Gk_Surface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
 }
 
 KLOVPoint2D Gk_Surface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
-  // An offset's frames hold the derivatives of another surface, so only the offset itself knows how to descend.
-  if (GetGkSurfaceType3() != Gk_SurfaceType3::Offset) return Gk_BaseSurface3::invertNewton(p, frame, guess);
+  // The base knows where its parameters may go: a net keeps to its span, a bounded surface to its bounds, and an
+  // offset's frames hold another surface's derivatives. A map of the parameters leaves the descent as it is.
   const KLOVPoint2D uv = _map.apply(_base->invertNewton(p, frame, _map.invert(guess)));
-  if (frame) eval(uv, frame);
+  if (frame && _isMapped) frame->apply(_map);
+  if (frame && !_forward) frame->flipNormal();
   return uv;
 }
 

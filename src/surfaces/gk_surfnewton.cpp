@@ -13,9 +13,6 @@ namespace {
 constexpr int kMaxSteps = 50;
 constexpr int kMaxHalvings = 40;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-/// Within this share of a period from its ends, a point and its image a period away may meet only because the surface
-/// closes.
-constexpr double kSeamMargin = 0.01;
 
 /// Half the squared distance to the target, to second order in the parameters.
 struct Quadratic {
@@ -53,25 +50,23 @@ class Descent {
  public:
   /// Works in two frames of size `kNewtonFrameSize`, one at the current point and one for a trial.
   Descent(const Evaluate& frameAt, const Gk_BaseSurface3& surface, const KLOVPoint3D& target,
-          const ParameterLimits& limits, Gk_Flat3& first, Gk_Flat3& second)
-      : _frameAt(frameAt), _surface(surface), _target(target), _limits(limits), _at(&first), _spare(&second) {}
+          const ParameterLimits& limits, Turn turn, Gk_Flat3& first, Gk_Flat3& second)
+      : _frameAt(frameAt),
+        _surface(surface),
+        _target(target),
+        _limits(limits),
+        _turn(turn),
+        _at(&first),
+        _spare(&second) {}
 
-  KLOVPoint2D run(const KLOVPoint2D& guess, Turn turn) {
-    _uv = guess;
-    if (turn == Turn::OfLimit) {
+  KLOVPoint2D run(const KLOVPoint2D& guess) {
+    if (_turn == Turn::OfLimit) {
       for (int i = 0; i < 2; ++i) {
         if (isOutside(i, guess[i])) _limits[i].settle(_surface, guess, i);
       }
-      _uv = confine(guess);
     }
+    _uv = confine(guess);
     _offset = _frameAt(_uv, *_at) - _target;
-    if (turn == Turn::OfGuess) {
-      const KLOVPoint2D start = enterTurn();
-      if (start[0] != _uv[0] || start[1] != _uv[1]) {
-        _uv = start;
-        _offset = _frameAt(_uv, *_at) - _target;
-      }
-    }
     if (_offset.Length() <= Gk_Def::FuzzReal) return _uv;
     for (int i = 0; i < kMaxSteps && _offset.Length() > noise(); ++i) {
       if (!step()) break;
@@ -85,46 +80,15 @@ class Descent {
  private:
   bool isOutside(int i, double t) const { return _limits[i].range.isSet() && !_limits[i].range.isContained(t); }
 
-  /// Moves each periodic range that the guess lies outside to the guess's turn, where the surface repeats itself in
-  /// every turn, and gives the start that the ranges then allow. The frame is at the guess.
-  KLOVPoint2D enterTurn() {
-    for (int i = 0; i < 2; ++i) {
-      ParameterLimit& limit = _limits[i];
-      if (!limit.range.isProper() || !isOutside(i, _uv[i])) continue;
-      // A period that is known, such as that of a periodic net, is taken to repeat.
-      bool repeats = limit.settled && limit.periodic;
-      if (!limit.settled) {
-        repeats = repeatsAtGuess(i);
-        if (repeats) limit = {limit.range, true, true};
-        limit.settle(_surface, _uv, i);
-      }
-      if (!repeats) continue;
-      const Gk_Domain& range = limit.range;
-      const double shift = std::floor((_uv[i] - range.low()) / range.length()) * range.length();
-      limit.range = Gk_Domain(range.low() + shift, range.high() + shift, range.tolerance());
+  /// Settles the ranges that `trial` leaves without knowing whether they are periods. `*_spare` holds the point at
+  /// `trial`, which is wrapped into those ranges with `Turn::OfLimit`; the surface repeats itself if it is the same
+  /// point a whole number of periods away. False if one of the ranges turns out to bound.
+  bool settleAcross(const KLOVPoint2D& raw, const KLOVPoint2D& trial) {
+    KLOVPoint2D image = raw;
+    if (_turn == Turn::Any) {
+      for (int i = 0; i < 2; ++i) image[i] = _limits[i].settled ? trial[i] : _limits[i].confine(trial[i]);
     }
-    return confine(_uv);
-  }
-
-  /// Whether the surface comes back to its point at the guess whole periods away, inside the range. Next to the ends of
-  /// the range that would show only that it closes, so there it is tried again in the middle.
-  bool repeatsAtGuess(int i) const {
-    const Gk_Domain& range = _limits[i].range;
-    KLOVPoint2D inside = _uv;
-    inside[i] = range.principalParam(_uv[i]);
-    if (!isSamePoint(_surface.eval(inside), _at->location())) return false;
-    if (std::min(inside[i] - range.low(), range.high() - inside[i]) > kSeamMargin * range.length()) return true;
-    KLOVPoint2D middle = inside;
-    middle[i] = range.locate(0.5);
-    KLOVPoint2D away = middle;
-    away[i] += _uv[i] - inside[i];
-    return isSamePoint(_surface.eval(away), _surface.eval(middle));
-  }
-
-  /// Settles the ranges that `raw` leaves without knowing whether they are periods. `*_spare` holds the trial point,
-  /// `raw` wrapped into those ranges. False if one of them turns out to bound.
-  bool settleAcross(const KLOVPoint2D& raw) {
-    const bool meets = isSamePoint(_surface.eval(raw), _spare->location());
+    const bool meets = isSamePoint(_surface.eval(image), _spare->location());
     bool wraps = true;
     for (int i = 0; i < 2; ++i) {
       ParameterLimit& limit = _limits[i];
@@ -140,7 +104,15 @@ class Descent {
     return (_limits[0].settled || !isOutside(0, uv[0])) && (_limits[1].settled || !isOutside(1, uv[1]));
   }
 
-  KLOVPoint2D confine(const KLOVPoint2D& uv) const { return {_limits[0].confine(uv[0]), _limits[1].confine(uv[1])}; }
+  /// Where the descent may place `uv`. Without a turn to keep, only a range that is known to bound confines.
+  KLOVPoint2D confine(const KLOVPoint2D& uv) const {
+    KLOVPoint2D confined = uv;
+    for (int i = 0; i < 2; ++i) {
+      const ParameterLimit& limit = _limits[i];
+      if (_turn == Turn::OfLimit || (limit.settled && !limit.periodic)) confined[i] = limit.confine(uv[i]);
+    }
+    return confined;
+  }
 
   /// How far rounding alone moves the current point.
   double noise() const { return 4.0 * kEpsilon * (_target.Length() + _offset.Length()); }
@@ -179,6 +151,19 @@ class Descent {
     return separate;
   }
 
+  /// The move that reaches the same point as `move` and turns a periodic parameter by no more than half a period. Near
+  /// a pole the tangent is so short that Newton's step may turn by many periods, and so far out an angle would lose
+  /// its precision.
+  KLOVPoint2D withinHalfTurn(KLOVPoint2D move) const {
+    for (int i = 0; i < 2; ++i) {
+      const ParameterLimit& limit = _limits[i];
+      if (limit.settled && limit.periodic && limit.range.isProper()) {
+        move[i] = std::remainder(move[i], limit.range.length());
+      }
+    }
+    return move;
+  }
+
   /// Moves closer if it can, and says whether another step is worth taking. Leaves the frame at the current point,
   /// where it was evaluated when the point was tried.
   bool step() {
@@ -191,12 +176,12 @@ class Descent {
     // Close to a foot point the distance is too flat to show a gain, and the last step is taken on trust.
     const bool isLast = reach * reach <= distance * rounding;
     for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, move *= 0.5, reach *= 0.5) {
-      const KLOVPoint2D raw = _uv + move;
+      const KLOVPoint2D raw = _uv + withinHalfTurn(move);
       const KLOVPoint2D trial = confine(raw);
       if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) break;
       const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;
       // Where a range turns out to bound, the direction changes.
-      if (!isSettledFor(raw) && !settleAcross(raw)) return true;
+      if (!isSettledFor(raw) && !settleAcross(raw, trial)) return true;
       if (offset.Length() < distance + (isLast ? rounding : 0.0)) {
         _uv = trial;
         _offset = offset;
@@ -211,6 +196,7 @@ class Descent {
   const Gk_BaseSurface3& _surface;
   const KLOVPoint3D& _target;
   ParameterLimits _limits;
+  Turn _turn;
   Gk_Flat3* _at;  ///< At `_uv`.
   Gk_Flat3* _spare;
   KLOVPoint2D _uv;
@@ -225,8 +211,8 @@ KLOVPoint2D descend(const Evaluate& frameAt, const Gk_BaseSurface3& surface, con
   std::optional<Gk_Flat3> other;
   if (frame && frame->size() != kNewtonFrameSize) *frame = Gk_Flat3(kNewtonFrameSize);
   Gk_Flat3& second = frame ? *frame : other.emplace(kNewtonFrameSize);
-  Descent<Evaluate> descent(frameAt, surface, p, limits, own, second);
-  const KLOVPoint2D uv = descent.run(guess, turn);
+  Descent<Evaluate> descent(frameAt, surface, p, limits, turn, own, second);
+  const KLOVPoint2D uv = descent.run(guess);
   if (frame && &descent.frame() != frame) *frame = descent.frame();
   return uv;
 }
@@ -241,9 +227,10 @@ void ParameterLimit::settle(const Gk_BaseSurface3& surface, const KLOVPoint2D& u
 
 ParameterLimits principalLimits(const Gk_BaseSurface3& surface) {
   const std::array<Gk_Domain, 2> ranges{surface.uPrincipalRange(), surface.vPrincipalRange()};
+  const bool closes = surface.isAnalytic();
   ParameterLimits limits;
   for (int i = 0; i < 2; ++i) {
-    if (ranges[i].isProper()) limits[i] = {ranges[i], false, false};
+    if (ranges[i].isProper()) limits[i] = {ranges[i], closes, closes};
   }
   return limits;
 }

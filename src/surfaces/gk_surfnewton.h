@@ -33,25 +33,32 @@ using ParameterLimits = std::array<ParameterLimit, 2>;
 inline constexpr int kNewtonFrameSize = 3;
 
 /// The principal ranges of `surface` as limits. A surface made from an open curve reports that curve's domain, so a
-/// range counts as a period only if the surface closes over it. This form leaves that to be settled where a descent
-/// needs it, and evaluates nothing.
+/// range counts as a period only if the surface closes over it. An analytic surface closes over every range it
+/// reports, so its ranges are periods at once; this form leaves the others to be settled where a descent needs it, and
+/// evaluates nothing.
 KLOV_GEOMETRY_API ParameterLimits principalLimits(const Gk_BaseSurface3& surface);
 
 /// The same, settled near `uv`.
 KLOV_GEOMETRY_API ParameterLimits principalLimits(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv);
 
-/// Where a descent keeps a periodic parameter: in the range of its limit, or in the guess's turn, that range moved by
-/// whole periods so that it holds the guess.
-enum class Turn { OfLimit, OfGuess };
+/// Where a descent keeps a periodic parameter: in the range of its limit, or wherever its steps take it, so that the
+/// result is continuous with the guess. Only a range that bounds confines a parameter in `Any`; there a range that is
+/// not settled is tried where a step leaves it, and the guess itself is moved only into a range known to bound.
+enum class Turn { OfLimit, Any };
 
 /// Evaluates what a descent walks on: returns the point at `uv` and fills `frame`, of size `kNewtonFrameSize`, with its
 /// derivatives up to the second order.
 using FrameAt = std::function<KLOVPoint3D(const KLOVPoint2D& uv, Gk_Flat3& frame)>;
 
 /// From `guess`, the parameters within `limits` of a point that is locally nearest to `p`, in at most 50 steps, each of
-/// which comes closer. A guess that needs no confining and hits `p` comes back as it is. No test in it depends on the
-/// size of the model. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result. Allocates
-/// nothing.
+/// which comes closer. So the result is never farther than the start, which is the guess confined to `limits`: the
+/// guess itself wherever it lies within the ranges that bound. A guess that needs no confining and hits `p` comes back
+/// as it is. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result. Allocates nothing.
+///
+/// Whether a step gains, vanishes or can be solved is judged against the rounding of the coordinates at hand, so those
+/// tests hold at any size. Two tests do depend on the size of the model: a start within `Gk_Def::FuzzReal` of `p`
+/// counts as a hit, as the interface fixes; and a surface closes over a range if the ends come within
+/// `Gk_Def::FuzzPos` over that rounding.
 ///
 /// Costs one evaluation at the start and one for each step tried. A range that is not settled is tried only where the
 /// guess or a step lies outside it: one more evaluation where the surface repeats itself there, up to four where not.

@@ -33,6 +33,39 @@ inline void expectInvertsToNearest(const Gk_BaseSurface3& surface, const Gk_Span
   }
 }
 
+/// The point `height` along the normal at `uv`.
+inline KLOVPoint3D above(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, double height) {
+  Gk_Flat3 frame(2);
+  const KLOVPoint3D foot = surface.eval(uv, &frame);
+  return foot + frame.normal() * height;
+}
+
+/// The distance from `p` of a point of `surface` that is locally nearest to it within `bounds`, found on the surface's
+/// own points: from `start`, a move to the nearest of the eight neighbours at the current steps while one is nearer,
+/// else a halving of the steps. An unset domain of `bounds` leaves its parameter free.
+inline double patternSearch(const Gk_BaseSurface3& surface, const Gk_Span& bounds, const KLOVPoint3D& p,
+                            KLOVPoint2D start, KLOVPoint2D steps) {
+  start = bounds.stick(start);
+  double nearest = surface.eval(start).DistanceTo(p);
+  const KLOVPoint2D least = steps * 1e-13;
+  while (steps[0] > least[0] || steps[1] > least[1]) {
+    KLOVPoint2D next = start;
+    for (int a = -1; a <= 1; ++a) {
+      for (int b = -1; b <= 1; ++b) {
+        const KLOVPoint2D trial = bounds.stick(KLOVPoint2D(start[0] + a * steps[0], start[1] + b * steps[1]));
+        const double distance = surface.eval(trial).DistanceTo(p);
+        if (distance < nearest) {
+          nearest = distance;
+          next = trial;
+        }
+      }
+    }
+    if (next[0] == start[0] && next[1] == start[1]) steps *= 0.5;
+    start = next;
+  }
+  return nearest;
+}
+
 /// How a net's parameter follows from the surface's.
 enum class Along { Same, Arcs };
 

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <vector>
 
 #include "bspline/interpolation/gk_nurbsconic.h"
 #include "curves/KLOVBSCurve.h"
 #include "support/matchers.h"
 #include "support/reports.h"
-#include "support/surfaces.h"
+#include "support/surface_checks.h"
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_cone.h"
@@ -24,8 +24,6 @@ namespace {
 
 using namespace klov::test;
 
-constexpr double kPi = Gk_Def::KLOVPI;
-
 Gk_BaseSurface3Handle cylinder() { return new Gk_Cone3({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, 1, 0, 1, true); }
 Gk_BaseSurface3Handle sphere(double r) { return new Gk_Ellipsoid3({0, 0, 0}, {r, 0, 0}, {0, r, 0}, {0, 0, r}); }
 
@@ -36,7 +34,11 @@ TEST(Newton, DescendsFromTheFarSideAcrossTheSeamAndFromAPole) {
     for (const KLOVPoint2D& guess : {KLOVPoint2D(3.2, -0.2), KLOVPoint2D(6.1, 0.3), KLOVPoint2D(1.0, kPi / 2)}) {
       const KLOVPoint2D uv = surface->invertNewton(foot * 2.0, nullptr, guess);
       EXPECT_LE(surface->eval(uv).DistanceTo(foot), 1e-9 * radius) << guess;
-      EXPECT_TRUE(surface->uPrincipalRange().isContained(uv[0]));
+      // The nearest turn of the foot's angle, as a step that never turns by more than half a period reaches it. At the
+      // pole every angle is as near.
+      if (guess[1] != kPi / 2) {
+        EXPECT_LE(std::abs(uv[0] - guess[0]), kPi) << guess;
+      }
     }
   }
 }
@@ -56,57 +58,6 @@ Gk_BaseSurface3Handle periodicNet() {
 /// v′ = v + 10.
 Gk_BaseSurface3Handle shiftedFace(const Gk_BaseSurface3Handle& base) {
   return Gk_Surface3::Create(base, true, {Gk_LinMap(), Gk_LinMap(1, 10), false});
-}
-
-/// The point `height` along the normal at `uv`.
-KLOVPoint3D above(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, double height) {
-  Gk_Flat3 frame(2);
-  const KLOVPoint3D foot = surface.eval(uv, &frame);
-  return foot + frame.normal() * height;
-}
-
-KLOVPoint2D along(int i, double t) { return i == 0 ? KLOVPoint2D(t, 0) : KLOVPoint2D(0, t); }
-
-TEST(Newton, StaysInTheTurnOfItsGuess) {
-  const struct {
-    const char* name;
-    Gk_BaseSurface3Handle surface;
-    KLOVPoint2D middle;  ///< Inside the principal ranges, where the point's foot lies.
-    double height;
-  } cases[] = {{"cylinder", cylinder(), {0.5, 2.0}, 0.3},
-               {"torus", torus(), {2.0, 1.0}, 0.3},
-               {"periodic net", periodicNet(), {0, 0.5}, 0.2},
-               {"face whose v is shifted", shiftedFace(torus()), {2.0, 11.0}, 0.3},
-               {"offset torus", new Gk_OffsetSurface3(torus(), 0.2), {2.0, 1.0}, 0.3}};
-  for (const auto& c : cases) {
-    const std::array<Gk_Domain, 2> ranges{c.surface->uPrincipalRange(), c.surface->vPrincipalRange()};
-    for (int i = 0; i < 2; ++i) {
-      if (!ranges[i].isSet()) continue;
-      const Gk_Domain& range = ranges[i];
-      KLOVPoint2D middle = c.middle;
-      middle[i] = range.locate(0.4);
-      // A foot in the middle of the range, and one just before its start that a guess in the turn reaches around it.
-      const struct {
-        KLOVPoint2D foot;
-        double from;
-      } places[] = {{middle, range.locate(0.43)},
-                    {middle + along(i, range.locate(0.98) - middle[i]), range.locate(0.01)}};
-      for (const auto& [foot, from] : places) {
-        const KLOVPoint3D p = above(*c.surface, foot, c.height);
-        for (const int turn : {-2, -1, 0, 1, 3}) {
-          KLOVPoint2D guess = foot + KLOVPoint2D(0.01, 0.01) * range.length();
-          guess[i] = from + turn * range.length();
-          const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
-          EXPECT_THAT(uv, IsNear(foot + along(i, turn * range.length()), 1e-9))
-              << c.name << ", direction " << i << ", from " << guess;
-        }
-      }
-    }
-  }
-  // A guess just before the start of the cylinder's range, at the foot of a point that `invert` finds there too.
-  const KLOVPoint3D p = above(*cylinder(), {0.5, -0.1}, 0.3);
-  EXPECT_THAT(cylinder()->invert(p), IsNear(KLOVPoint2D(0.5, -0.1), 1e-12));
-  EXPECT_THAT(cylinder()->invertNewton(p, nullptr, {0.5, -0.09}), IsNear(KLOVPoint2D(0.5, -0.1), 1e-12));
 }
 
 /// Passes everything to another surface and lists where it was evaluated.
@@ -154,7 +105,8 @@ TEST(Newton, EvaluatesOnceAtTheGuessAndOnceForEachStepItTries) {
       {"periodic net", periodicNet(), {0.4, 0.5}, {0.45, 0.52}, 0},
       {"face whose v is shifted", shiftedFace(torus()), {0.5, 10.7}, {0.45, 10.8}, 0},
       {"cylinder, guess in another turn", cylinder(), {0.5, 0.7}, {0.6, 0.75 + 4 * kPi}, 1},
-      {"torus, guess in other turns", torus(), {0.5, 0.7}, {0.45 - 2 * kPi, 0.8 + 2 * kPi}, 2},
+      // One evaluation a period away shows that the torus repeats itself in both directions.
+      {"torus, guess in other turns", torus(), {0.5, 0.7}, {0.45 - 2 * kPi, 0.8 + 2 * kPi}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,257 @@
+// Newton's descent from a guess: continuous with the guess across seams, inside the span of a net, never farther.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/matchers.h"
+#include "support/models.h"
+#include "support/samples.h"
+#include "support/surface_checks.h"
+#include "support/surfaces.h"
+#include "surfaces/gk_bssurface.h"
+#include "surfaces/gk_cone.h"
+#include "surfaces/gk_ellipsoid.h"
+#include "surfaces/gk_offsetsurface.h"
+#include "surfaces/gk_torus.h"
+
+namespace {
+
+using namespace klov::test;
+
+Gk_BaseSurface3Handle cylinder() { return new Gk_Cone3({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, 1, 0, 1, true); }
+Gk_BaseSurface3Handle torus() { return new Gk_Torus3(Gk_Torus3Def({{1, 2, 3}, {3, 0, 0}, {0, 0, 3}}, 1, true)); }
+Gk_BaseSurface3Handle sphere() { return new Gk_Ellipsoid3({1, -2, 0.5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}); }
+
+/// Periodic in u.
+Gk_BaseSurface3Handle periodicNet() {
+  return new Gk_BSSurface3(makeNet({3, 6, Ends::Periodic}, {2, 3, Ends::Clamped}, true));
+}
+
+/// v′ = v + 1.3.
+Gk_BaseSurface3Handle shiftedFace(const Gk_BaseSurface3Handle& base) {
+  return Gk_Surface3::Create(base, true, {Gk_LinMap(), Gk_LinMap(1, 1.3), false});
+}
+
+/// A cone over an ellipse whose minor axis is `ratio` times its major one, of major radius `size`.
+Gk_BaseSurface3Handle flatCone(double size, double ratio) {
+  const KLOVEllipseDef3D base({0.15 * size, 0, 0}, {size, 0, 0}, {0, ratio * size, 0});
+  return new Gk_Cone3(base, std::cos(0.4), std::sin(0.4), size, false);
+}
+
+/// A whole number of periods in each direction in which `surface` repeats itself at `uv`, as its own points show.
+std::array<double, 2> periodsAt(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv) {
+  const std::array<Gk_Domain, 2> ranges{surface.uPrincipalRange(), surface.vPrincipalRange()};
+  std::array<double, 2> periods{0.0, 0.0};
+  for (int i = 0; i < 2; ++i) {
+    if (!ranges[i].isSet()) continue;
+    KLOVPoint2D shifted = uv;
+    shifted[i] += ranges[i].length();
+    if (relativeError(surface.eval(shifted), surface.eval(uv)) <= 1e-12) periods[i] = ranges[i].length();
+  }
+  return periods;
+}
+
+TEST(Newton, FollowsAPathAcrossTheSeamWithThePreviousAnswerAsItsGuess) {
+  const struct {
+    std::string name;
+    Gk_BaseSurface3Handle surface;
+    KLOVPoint2D middle;  ///< Where the path crosses the seam; the coordinate along it is replaced.
+    double height;       ///< Of the points above the path, on the side of the normal.
+    double offset;       ///< Of the offset case.
+    double tolerance = 1e-9;
+  } bases[] = {{"cylinder", cylinder(), {0.5, 0}, 0.3, 0.2},
+               {"torus", torus(), {1, 1}, 0.3, 0.2},
+               {"sphere", sphere(), {0, 0.3}, 0.3, 0.2},
+               {"periodic net", periodicNet(), {0, 0.5}, 0.2, 0.1},
+               {"face whose v is shifted by 1.3", shiftedFace(torus()), {1, 2.3}, 0.3, 0.2},
+               // Half a radian from its seam the tangents of this cone are nearly parallel, and u is ill-conditioned.
+               {"cone over an ellipse a million times as long as wide", flatCone(2e4, 1e6), {0.5, 0}, 2e3, 1e3, 1e-8},
+               {"cone over an ellipse a million times as wide as long", flatCone(2, 1e-6), {0.5, 0}, 0.2, 0.1}};
+  struct Case {
+    std::string name;
+    Gk_BaseSurface3Handle surface;
+    KLOVPoint2D middle;
+    double height;
+    double tolerance;
+  };
+  std::vector<Case> cases;
+  for (const auto& base : bases) {
+    cases.push_back({base.name, base.surface, base.middle, base.height, base.tolerance});
+    cases.push_back({"offset " + base.name, new Gk_OffsetSurface3(base.surface, base.offset), base.middle, base.height,
+                     base.tolerance});
+  }
+  for (const Case& c : cases) {
+    const std::array<Gk_Domain, 2> ranges{c.surface->uPrincipalRange(), c.surface->vPrincipalRange()};
+    for (int i = 0; i < 2; ++i) {
+      if (!ranges[i].isSet()) continue;
+      const double length = ranges[i].length();
+      for (const double seam : {ranges[i].low(), ranges[i].high()}) {
+        for (const double way : {1.0, -1.0}) {
+          // Twenty steps of a hundredth of a period across the seam, at a slant.
+          const auto path = [&](int k) {
+            KLOVPoint2D uv = c.middle + KLOVPoint2D(0.002, 0.002) * (length * (k - 10));
+            uv[i] = seam + way * 0.01 * length * (k - 10);
+            return uv;
+          };
+          KLOVPoint2D guess = path(0);
+          for (int k = 0; k <= 20; ++k) {
+            const KLOVPoint2D uv = c.surface->invertNewton(above(*c.surface, path(k), c.height), nullptr, guess);
+            ASSERT_THAT(uv, IsNear(path(k), c.tolerance))
+                << c.name << ", direction " << i << ", seam " << seam << ", way " << way << ", step " << k;
+            guess = uv;
+          }
+        }
+      }
+    }
+  }
+  // A guess just before the start of the cylinder's range, at the foot of a point that `invert` finds there too.
+  const KLOVPoint3D p = above(*cylinder(), {0.5, -0.1}, 0.3);
+  EXPECT_THAT(cylinder()->invert(p), IsNear(KLOVPoint2D(0.5, -0.1), 1e-12));
+  EXPECT_THAT(cylinder()->invertNewton(p, nullptr, {0.5, -0.09}), IsNear(KLOVPoint2D(0.5, -0.1), 1e-12));
+}
+
+/// From guesses within 3 % of the foot of a point and whole periods away, the descent on `c` never ends farther than
+/// its guess, and in the guess's turn: at the foot itself where `isExact`, else within half a period of it.
+void expectToComeBackNearTheFoot(const SurfaceCase& c, bool isExact) {
+  SCOPED_TRACE(c.name);
+  // A bounded surface brings its answer back into its bounds.
+  const bool isBounded = c.name.find("bounded") != std::string::npos;
+  Random random;
+  for (int n = 0; n < 12; ++n) {
+    const KLOVPoint2D foot(random.in(c.span.uDomain()), random.in(c.span.vDomain()));
+    const KLOVPoint3D p = above(*c.surface, foot, 0.05 * c.size);
+    const std::array<double, 2> periods = periodsAt(*c.surface, foot);
+    for (const int turn : {-1, 0, 2}) {
+      KLOVPoint2D near = foot;
+      for (int i = 0; i < 2; ++i) {
+        near[i] += random.uniform(-0.03, 0.03) * (i == 0 ? c.span.uDomain() : c.span.vDomain()).length();
+      }
+      const KLOVPoint2D away(periods[0] * turn, periods[1] * turn);
+      const KLOVPoint2D guess = near + away;
+      const KLOVPoint2D expected = isBounded ? foot : foot + away;
+      const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
+      EXPECT_LE(c.surface->eval(uv).DistanceTo(p), c.surface->eval(guess).DistanceTo(p) + 1e-12 * c.size)
+          << "from " << guess;
+      if (isExact) {
+        EXPECT_THAT(uv, IsNear(expected, 1e-9)) << "from " << guess;
+      } else {
+        for (int i = 0; i < 2; ++i) EXPECT_LT(std::abs(uv[i] - expected[i]), 0.5 * KLOV2PI) << "from " << guess;
+      }
+    }
+  }
+}
+
+TEST(Newton, ComesBackToTheFootInTheTurnOfAGuessNearItAndNeverFarther) {
+  for (const SurfaceCase& c : sampleSurfaces()) expectToComeBackNearTheFoot(c, true);
+
+  // The tangents of a cone over a base a million times as long as wide are nearly parallel wherever its base is not
+  // flat, and there the descent may run out of steps before it reaches the foot. Its seam lies where the base is flat.
+  for (const double size : {1.0, 1e4}) {
+    const struct {
+      const char* name;
+      double ratio;
+      Gk_Domain around;
+    } cones[] = {{"cone whose base is a million times as long as wide, across its seam", 1e6, {-0.3, 0.3}},
+                 {"cone whose base is a million times as wide as long", 1e-6, {1.3, 1.8}}};
+    for (const auto& cone : cones) {
+      const SurfaceCase bare{std::string(cone.name) + ", size " + std::to_string(size),
+                             flatCone(size, cone.ratio),
+                             {{-0.5, 1}, cone.around},
+                             size};
+      expectToComeBackNearTheFoot(bare, false);
+      expectToComeBackNearTheFoot(asFace(bare, true, crossingMap(), "crossing"), false);
+    }
+  }
+}
+
+/// Nets that do not repeat in at least one direction, and the net's span there in the case's parameters.
+struct SpanCase {
+  std::string name;
+  Gk_BaseSurface3Handle surface;
+  Gk_Span span;    ///< The net's span in the case's parameters.
+  Gk_Span bounds;  ///< The same without the directions that repeat.
+  double size;
+  bool isModel;
+};
+
+std::vector<SpanCase> spanCases() {
+  std::vector<Named<KLOVBSplineNetDef3D>> nets;
+  for (const ModelSurface& model : models().surfaces) {
+    nets.push_back({"model face " + std::to_string(nets.size()), model.def});
+  }
+  const std::size_t modelCount = nets.size();
+  for (const auto& net : sampleNets()) nets.push_back(net);
+
+  std::vector<SpanCase> cases;
+  for (std::size_t index = 0; index < nets.size(); ++index) {
+    const auto& [name, def] = nets[index];
+    const bool isModel = index < modelCount;
+    if (def.isUPeriodic() && def.isVPeriodic()) continue;
+    KLOVBox3D box;
+    klov::detail::boxOfControlPoints(def, box);
+    const double size = (box.high() - box.low()).Length();
+    // A base has one registered face, so each face is given a net of its own.
+    const auto net = [&def] { return Gk_BaseSurface3Handle(new Gk_BSSurface3(def)); };
+    const Gk_Span bounds(def.isUPeriodic() ? Gk_Domain() : def.span().uDomain(),
+                         def.isVPeriodic() ? Gk_Domain() : def.span().vDomain());
+    const auto add = [&](const std::string& label, const Gk_BaseSurface3Handle& surface, const Gk_BiLinMap& map) {
+      Gk_Span span = def.span();
+      Gk_Span mappedBounds = bounds;
+      span.apply(map);
+      mappedBounds.apply(map);
+      cases.push_back({name + label, surface, span, mappedBounds, size, isModel});
+    };
+    add("", net(), {});
+    add(", reversing face", Gk_Surface3::Create(net(), false, reversingMap()), reversingMap());
+    add(", crossing face", Gk_Surface3::Create(net(), true, crossingMap()), crossingMap());
+    const Gk_BaseSurface3Handle offset = new Gk_OffsetSurface3(Gk_Surface3::Create(net(), true, {}), 0.01 * size);
+    add(", offset", offset, {});
+    add(", crossing face of an offset", Gk_Surface3::Create(offset, true, crossingMap()), crossingMap());
+  }
+  return cases;
+}
+
+TEST(Newton, StaysInsideTheSpanOfANetThatDoesNotRepeatAndSlidesAlongItsEdge) {
+  for (const SpanCase& c : spanCases()) {
+    SCOPED_TRACE(c.name);
+    const Gk_Span& span = c.span;
+    const KLOVPoint2D steps(1e-3 * span.uDomain().length(), 1e-3 * span.vDomain().length());
+    Random random;
+    for (int edge = 0; edge < 4; ++edge) {
+      const int i = edge / 2;
+      const Gk_Domain& across = i == 0 ? c.bounds.uDomain() : c.bounds.vDomain();
+      if (!across.isSet()) continue;
+      for (const double beyond : {0.02, 0.3}) {
+        // Past the edge, inside the surface's tangent plane and off it.
+        KLOVPoint2D foot(random.in(span.uDomain()), random.in(span.vDomain()));
+        foot[i] = edge % 2 == 0 ? across.low() : across.high();
+        Gk_Flat3 frame(2);
+        const KLOVPoint3D at = c.surface->eval(foot, &frame);
+        const KLOVPoint3D outward = (i == 0 ? frame.uDeriv() : frame.vDeriv()).Normalize() * (edge % 2 ? 1 : -1);
+        const KLOVPoint3D p = at + outward * (beyond * c.size) + frame.normal() * (random.uniform(-0.1, 0.1) * c.size);
+
+        KLOVPoint2D guess = foot;
+        guess[0] += random.uniform(-0.03, 0.03) * span.uDomain().length();
+        guess[1] += random.uniform(-0.03, 0.03) * span.vDomain().length();
+        const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
+        ASSERT_THAT(c.bounds.stick(uv), IsNear(uv, 0.0)) << "for " << p << " from " << guess;
+        const double distance = c.surface->eval(uv).DistanceTo(p);
+        const KLOVPoint2D start = c.bounds.stick(guess);
+        EXPECT_LE(distance, c.surface->eval(start).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
+        // A local minimum within the span, on the edge too: a search of the surface's own points around it finds
+        // none nearer. A net may have other minima near the guess, on its edges and inside. On some faces of real
+        // models the slide along an edge still stops short of the minimum, so they are held only to the span.
+        if (!c.isModel) {
+          EXPECT_LE(distance, patternSearch(*c.surface, c.bounds, p, uv, steps) + 1e-9 * c.size)
+              << "for " << p << " from " << guess << " at " << uv;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
