@@ -170,8 +170,8 @@ ParameterLimits turnsOf(const Gk_BaseSurface3& surface) {
 }
 
 /// Near an axis, the other nappe of a cone or part of a torus may be nearer to `p` than the sheet whose offset passes
-/// through it. That sheet's foot point lies half a turn from the reference's nearest one, and where bounds cut the turn
-/// short, it lies on the edge next to that place, on one side or the other.
+/// through it. That sheet's foot point lies half a turn from the reference's nearest one: in the turn nearest to the
+/// bounds where they cut the turn short, and a descent from there slides along their edge.
 KLOVPoint2D onNearestSheet(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p, const KLOVPoint2D& foot,
                            double rounding) {
   const Gk_BaseSurface3& reference = referenceOf(surface);
@@ -184,24 +184,15 @@ KLOVPoint2D onNearestSheet(const Gk_OffsetSurface3& surface, const KLOVPoint3D& 
     if (!turn.isProper()) continue;
     const ParameterLimit& limit = domain[i];
     const bool isCut = limit.range.isSet() && limit.settled && !limit.periodic;
-    const double half = 0.5 * turn.length();
-    std::array<double, 2> starts{turn.principalParam(foot[i] + half), turn.principalParam(foot[i] + half)};
-    if (isCut) {
-      for (int side = 0; side < 2; ++side) {
-        const double across = foot[i] + (side == 0 ? half : -half);
-        starts[side] = limit.range.stick(shiftTowards(limit.range, across, turn.length()));
-      }
-    }
-    for (int side = 0; side < (starts[0] == starts[1] ? 1 : 2); ++side) {
-      KLOVPoint2D opposite = foot;
-      opposite[i] = starts[side];
-      opposite = descendOnOffset(surface, p, opposite);
-      const double distance = surface.eval(opposite).DistanceTo(p);
-      // Beyond a pole the same sheet may come again with its normal turned round, which is not what is meant.
-      if (distance < toBeat && !reference.eval(opposite).IsWithinTolerance(reference.eval(foot), Gk_Def::FuzzPos)) {
-        best = opposite;
-        toBeat = distance - rounding;
-      }
+    const double across = foot[i] + 0.5 * turn.length();
+    KLOVPoint2D opposite = foot;
+    opposite[i] = isCut ? shiftTowards(limit.range, across, turn.length()) : turn.principalParam(across);
+    opposite = descendOnOffset(surface, p, opposite);
+    const double distance = surface.eval(opposite).DistanceTo(p);
+    // Beyond a pole the same sheet may come again with its normal turned round, which is not what is meant.
+    if (distance < toBeat && !reference.eval(opposite).IsWithinTolerance(reference.eval(foot), Gk_Def::FuzzPos)) {
+      best = opposite;
+      toBeat = distance - rounding;
     }
   }
   return best;
