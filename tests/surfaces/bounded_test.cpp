@@ -107,21 +107,38 @@ TEST(BoundedSurface, InvertsToTheNearestPointOfThePart) {
   }
 }
 
+/// From anywhere in the part, `invertNewton` comes no farther than its guess and stays within the bounds; from next to
+/// the part's nearest point it comes as near as that, sliding along an edge where the point lies on one.
+void expectRefinesWithin(const Gk_BaseSurface3& bounded, const Gk_Span& bounds) {
+  const Around around = pointsAround(bounded, bounds);
+  const KLOVPoint2D nudge = (bounds.high() - bounds.low()) * 0.02;
+  Random random(7);
+  for (const KLOVPoint3D& p : around.points) {
+    const KLOVPoint2D nearest = bounded.invert(p);
+    const KLOVPoint2D guesses[] = {{random.in(bounds.uDomain()), random.in(bounds.vDomain())},
+                                   bounds.stick(nearest + nudge),
+                                   bounds.stick(nearest - nudge)};
+    for (int k = 0; k < 3; ++k) {
+      const KLOVPoint2D& guess = guesses[k];
+      Gk_Flat3 frame(2);
+      const KLOVPoint2D uv = bounded.invertNewton(p, &frame, guess);
+      ASSERT_TRUE(bounds.uDomain().isContained(uv[0]) && bounds.vDomain().isContained(uv[1]))
+          << uv << " from " << guess << " for " << p;
+      EXPECT_THAT(frame.location(), IsNear(bounded.eval(uv), 0.0));
+      const double distance = frame.location().DistanceTo(p);
+      ASSERT_LE(distance, bounded.eval(guess).DistanceTo(p)) << "from " << guess << " for " << p;
+      if (k > 0) {
+        ASSERT_LE(distance, bounded.eval(nearest).DistanceTo(p) + 1e-6 * around.size)
+            << "from " << guess << " for " << p;
+      }
+    }
+  }
+}
+
 TEST(BoundedSurface, RefinesWithinTheBoundsAndNeverFartherThanTheGuess) {
   for (const Part& part : sampleParts()) {
     SCOPED_TRACE(part.name);
-    const Surface bounded = part.bounded();
-    const Around around = pointsAround(*bounded, part.bounds);
-    Random random(7);
-    for (const KLOVPoint3D& p : around.points) {
-      const KLOVPoint2D guess(random.in(part.bounds.uDomain()), random.in(part.bounds.vDomain()));
-      Gk_Flat3 frame(2);
-      const KLOVPoint2D uv = bounded->invertNewton(p, &frame, guess);
-      ASSERT_TRUE(part.bounds.uDomain().isContained(uv[0]) && part.bounds.vDomain().isContained(uv[1]))
-          << uv << " from " << guess << " for " << p;
-      EXPECT_THAT(frame.location(), IsNear(bounded->eval(uv), 0.0));
-      ASSERT_LE(frame.location().DistanceTo(p), bounded->eval(guess).DistanceTo(p)) << "from " << guess << " for " << p;
-    }
+    expectRefinesWithin(*part.bounded(), part.bounds);
   }
 }
 
