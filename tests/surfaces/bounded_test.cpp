@@ -20,9 +20,6 @@ using Surface = Gk_BaseSurface3Handle;
 
 constexpr double kPi = Gk_Def::KLOVPI;
 
-Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh) { return {{uLow, uHigh}, Gk_Domain(vLow, vHigh)}; }
-KLOVEllipseDef3D circle(double radius) { return {{0, 0, 0}, {radius, 0, 0}, {0, radius, 0}}; }
-
 /// A part of an analytic surface about as large as `scale`, turned and moved away from the origin.
 struct Part {
   std::string name;

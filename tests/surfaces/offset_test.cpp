@@ -34,8 +34,6 @@ using Surface = Gk_BaseSurface3Handle;
 
 constexpr double kPi = Gk_Def::KLOVPI;
 
-Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh) { return {{uLow, uHigh}, Gk_Domain(vLow, vHigh)}; }
-KLOVEllipseDef3D circle(double radius) { return {{0, 0, 0}, {radius, 0, 0}, {0, radius, 0}}; }
 Surface ellipsoid(double x, double z) { return new Gk_Ellipsoid3({0, 0, 0}, {x, 0, 0}, {0, x, 0}, {0, 0, z}); }
 Surface cone(double radius) { return new Gk_Cone3(circle(radius), 0.8, 0.6, 1, false); }
 Surface cylinder(double radius) { return new Gk_Cone3(circle(radius), 1, 0, 1, true); }
