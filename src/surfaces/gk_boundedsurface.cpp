@@ -1,12 +1,16 @@
 #include "surfaces/gk_boundedsurface.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "surfaces/gk_missingsurface.h"
+#include "surfaces/gk_offsetsearch.h"
+#include "surfaces/gk_partsearch.h"
 #include "surfaces/gk_surfnewton.h"
 
 using klov::detail::check;
+using klov::detail::ParameterLimits;
 
 namespace {
 
@@ -16,16 +20,20 @@ Gk_Domain rangeWithin(const Gk_Domain& bounds, const Gk_Domain& baseRange) {
   return isWhole ? bounds : Gk_Domain();
 }
 
-/// Of the parameters a whole number of periods from `t`, one within `bounds` or else the nearest to them.
+}  // namespace
+
+namespace klov::detail {
+
 double shiftTowards(const Gk_Domain& bounds, double t, double period) {
   const double edge = bounds.stick(t);
+  if (edge == t || !(period > 0.0)) return t;
   const double past = t + period * (t < edge ? std::ceil((edge - t) / period) : std::floor((edge - t) / period));
   const double before = t < edge ? past - period : past + period;
   const auto gap = [&](double x) { return std::abs(x - bounds.stick(x)); };
   return gap(past) < gap(before) ? past : before;
 }
 
-}  // namespace
+}  // namespace klov::detail
 
 Gk_BoundedSurface3::Gk_BoundedSurface3(const Gk_BaseSurface3Handle& base, const Gk_Span& bounds)
     : _base(base), _bounds(bounds) {
@@ -41,11 +49,27 @@ KLOVPoint3D Gk_BoundedSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) con
 }
 
 KLOVPoint2D Gk_BoundedSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
-  return bringIntoBounds(base().invert(p, frame), frame);
+  const KLOVPoint2D foot = towardsBounds(base().invert(p));
+  const auto finish = [&](const KLOVPoint2D& uv) {
+    if (frame) eval(uv, frame);
+    return uv;
+  };
+  // The base's nearest point, where the part holds it, is the part's; the base has reported a point it cannot invert.
+  if (!p.IsFinite() || isWithin(foot)) return finish(_bounds.stick(foot));
+
+  // Else the part's nearest point lies on an edge, or inside at a hollow of the distance that is not the deepest.
+  const Gk_BaseSurface3& whole = base();
+  const klov::detail::FrameAt frameAt = [&whole](const KLOVPoint2D& uv, Gk_Flat3& at) { return whole.eval(uv, &at); };
+  klov::detail::PartSearch search(frameAt, whole, p, klov::detail::domainOf(*this));
+  search.descendFrom(_bounds.stick(foot));
+  search.searchEdges();
+  return finish(search.best());
 }
 
 KLOVPoint2D Gk_BoundedSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
-  return bringIntoBounds(base().invertNewton(p, frame, guess), frame);
+  if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite(), frame)) return _bounds.stick({});
+  return klov::detail::descendToNearest(base(), p, frame, towardsBounds(guess), klov::detail::domainOf(*this),
+                                        klov::detail::Turn::Any);
 }
 
 Gk_Domain Gk_BoundedSurface3::uPrincipalRange() const { return rangeWithin(uSpan(), base().uPrincipalRange()); }
@@ -72,16 +96,19 @@ KLOVDynamicArray<Gk_SurfacePole> Gk_BoundedSurface3::getPoles() const { return b
 
 const Gk_BaseSurface3& Gk_BoundedSurface3::base() const { return klov::detail::surfaceOrMissing(_base); }
 
-KLOVPoint2D Gk_BoundedSurface3::bringIntoBounds(KLOVPoint2D uv, Gk_Flat3* frame) const {
+bool Gk_BoundedSurface3::isWithin(const KLOVPoint2D& uv) const {
   const std::array<Gk_Domain, 2> bounds{uSpan(), vSpan()};
-  const auto isOutside = [&](int i) { return bounds[i].isSet() && !bounds[i].isContained(uv[i]); };
-  if (isOutside(0) || isOutside(1)) {
-    const klov::detail::ParameterLimits limits = klov::detail::principalLimits(base(), uv);
-    for (int i = 0; i < 2; ++i) {
-      if (isOutside(i) && limits[i].periodic) uv[i] = shiftTowards(bounds[i], uv[i], limits[i].range.length());
-    }
+  return std::ranges::all_of(std::array{0, 1},
+                             [&](int i) { return !bounds[i].isSet() || bounds[i].isContained(uv[i]); });
+}
+
+KLOVPoint2D Gk_BoundedSurface3::towardsBounds(KLOVPoint2D uv) const {
+  if (isWithin(uv)) return uv;
+  const std::array<Gk_Domain, 2> bounds{uSpan(), vSpan()};
+  const ParameterLimits limits = klov::detail::principalLimits(base(), uv);
+  for (int i = 0; i < 2; ++i) {
+    const bool isOutside = bounds[i].isSet() && !bounds[i].isContained(uv[i]);
+    if (isOutside && limits[i].periodic) uv[i] = klov::detail::shiftTowards(bounds[i], uv[i], limits[i].range.length());
   }
-  uv = _bounds.stick(uv);
-  if (frame) eval(uv, frame);
   return uv;
 }

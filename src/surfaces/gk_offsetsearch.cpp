@@ -10,6 +10,7 @@
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_missingsurface.h"
 #include "surfaces/gk_offsetnormal.h"
+#include "surfaces/gk_partsearch.h"
 
 namespace klov::detail {
 
@@ -140,18 +141,52 @@ class OffsetSearch {
   double _distance = std::numeric_limits<double>::infinity();
 };
 
+/// Whether bounds cut the surface inside faces and offsets, so that the nearest point of an offset of it may lie on
+/// their edges.
+bool isCutByBounds(const Gk_BaseSurface3& surface) {
+  for (const Gk_BaseSurface3* inner = &surface; inner;) {
+    if (const auto* face = dynamic_cast<const Gk_Surface3*>(inner)) {
+      inner = face->getBase().get();
+    } else if (const auto* offset = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
+      inner = offset->ReferenceSurface().get();
+    } else {
+      return dynamic_cast<const Gk_BoundedSurface3*>(inner) != nullptr;
+    }
+  }
+  return false;
+}
+
+/// The principal ranges of the surface inside faces, offsets and bounds, in the parameters of `surface`: where its
+/// reference would repeat itself, were it not bounded.
+ParameterLimits turnsOf(const Gk_BaseSurface3& surface) {
+  if (const auto* face = dynamic_cast<const Gk_Surface3*>(&surface)) {
+    return face->getBase().IsValid() ? mapped(turnsOf(*face->getBase()), face->getMap()) : ParameterLimits();
+  }
+  if (const auto* offset = dynamic_cast<const Gk_OffsetSurface3*>(&surface)) return turnsOf(referenceOf(*offset));
+  if (const auto* bounded = dynamic_cast<const Gk_BoundedSurface3*>(&surface)) {
+    return bounded->getBase().IsValid() ? turnsOf(*bounded->getBase()) : ParameterLimits();
+  }
+  return principalLimits(surface);
+}
+
 /// Near an axis, the other nappe of a cone or part of a torus may be nearer to `p` than the sheet whose offset passes
-/// through it. That sheet's foot point lies half a period from the reference's nearest one.
+/// through it. That sheet's foot point lies half a turn from the reference's nearest one: in the turn nearest to the
+/// bounds where they cut the turn short, and a descent from there slides along their edge.
 KLOVPoint2D onNearestSheet(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p, const KLOVPoint2D& foot,
                            double rounding) {
   const Gk_BaseSurface3& reference = referenceOf(surface);
   KLOVPoint2D best = foot;
   double toBeat = surface.eval(foot).DistanceTo(p) - rounding;
-  const Gk_Domain ranges[] = {surface.uPrincipalRange(), surface.vPrincipalRange()};
+  const ParameterLimits turns = turnsOf(surface);
+  const ParameterLimits domain = domainOf(reference);
   for (int i = 0; i < 2 && toBeat > 0.0; ++i) {
-    if (!ranges[i].isProper()) continue;
+    const Gk_Domain& turn = turns[i].range;
+    if (!turn.isProper()) continue;
+    const ParameterLimit& limit = domain[i];
+    const bool isCut = limit.range.isSet() && limit.settled && !limit.periodic;
+    const double across = foot[i] + 0.5 * turn.length();
     KLOVPoint2D opposite = foot;
-    opposite[i] = ranges[i].principalParam(foot[i] + 0.5 * ranges[i].length());
+    opposite[i] = isCut ? shiftTowards(limit.range, across, turn.length()) : turn.principalParam(across);
     opposite = descendOnOffset(surface, p, opposite);
     const double distance = surface.eval(opposite).DistanceTo(p);
     // Beyond a pole the same sheet may come again with its normal turned round, which is not what is meant.
@@ -173,14 +208,21 @@ ParameterLimits domainOf(const Gk_BaseSurface3& surface) {
   if (const auto* net = dynamic_cast<const Gk_BSSurface3*>(&surface); net && net->isWellFormed()) {
     return {{{net->uKnots().domain(), net->isUPeriodic()}, {net->vKnots().domain(), net->isVPeriodic()}}};
   }
-  ParameterLimits limits = principalLimits(surface);
   if (const auto* bounded = dynamic_cast<const Gk_BoundedSurface3*>(&surface)) {
+    const Gk_BaseSurface3Handle& base = bounded->getBase();
+    ParameterLimits limits = base.IsValid() ? domainOf(*base) : ParameterLimits();
     const std::array<Gk_Domain, 2> bounds{bounded->uSpan(), bounded->vSpan()};
     for (int i = 0; i < 2; ++i) {
-      if (!limits[i].range.isSet() && bounds[i].isSet()) limits[i] = {bounds[i], false, true};
+      if (!bounds[i].isSet()) continue;
+      // Bounds hold even over a whole turn, since beyond them the part only repeats its edge; within a net's span the
+      // part ends where either ends.
+      const bool isSpan = limits[i].range.isSet() && limits[i].settled && !limits[i].periodic;
+      const Gk_Domain common = isSpan ? bounds[i].intersection(limits[i].range) : bounds[i];
+      limits[i] = {common.isSet() ? common : bounds[i], false, true};
     }
+    return limits;
   }
-  return limits;
+  return principalLimits(surface);
 }
 
 KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p, const KLOVPoint2D& guess,
@@ -203,7 +245,16 @@ KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
   if (inside.net && inside.net->isWellFormed() && search.distance() > least + search.rounding()) {
     search.searchNet(inside);
   }
-  return onNearestSheet(surface, p, search.best(), search.rounding());
+  KLOVPoint2D best = onNearestSheet(surface, p, search.best(), search.rounding());
+  if (isCutByBounds(reference) && surface.eval(best).DistanceTo(p) > least + search.rounding()) {
+    OffsetDerivatives derivatives(reference, surface.offset());
+    const FrameAt frameAt = [&derivatives](const KLOVPoint2D& uv, Gk_Flat3& at) { return derivatives(uv, at); };
+    PartSearch part(frameAt, surface, p, domainOf(reference));
+    part.descendFrom(best);
+    part.searchEdges();
+    best = part.best();
+  }
+  return best;
 }
 
 }  // namespace klov::detail

@@ -18,8 +18,9 @@ ParameterLimits domainOf(const Gk_BaseSurface3& surface);
 KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p, const KLOVPoint2D& guess,
                             Gk_Flat3* frame = nullptr, Turn turn = Turn::OfLimit);
 
-/// The parameters of the offset's point nearest to `p`, from its reference's nearest point, and where that does not
-/// settle it, from every patch of a B-spline reference that may come nearer.
+/// The parameters of the offset's point nearest to `p`, from its reference's nearest point and from half a turn away
+/// from it, and where that does not settle it, from every patch of a B-spline reference that may come nearer and along
+/// the edges of bounds that cut the reference.
 KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p);
 
 }  // namespace klov::detail

@@ -64,10 +64,11 @@ class KLOV_GEOMETRY_API Gk_OffsetSurface3 : public Gk_BaseSurface3, public Gk_Of
   KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const override;
 
   /// Both descend on the offset itself, within its reference's domain, sliding along an edge: there the offset's
-  /// nearest point need not lie beside the reference's. `invert` starts at the reference's nearest point and, where
-  /// that does not settle it, at every patch of a B-spline reference that may come nearer. `invertNewton` is continuous
-  /// with its guess, as the interface's is. Where the offset crosses itself other than about an axis, one of its points
-  /// may invert to another sheet.
+  /// nearest point need not lie beside the reference's. `invert` starts at the reference's nearest point and half a
+  /// turn from it, and where that does not settle it, at every patch of a B-spline reference that may come nearer and
+  /// along every edge of bounds that cut the reference. `invertNewton` is continuous with its guess, as the
+  /// interface's is. Where the offset crosses itself other than about an axis, one of its points may invert to another
+  /// sheet.
   KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
   KLOVPoint2D invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const override;
 

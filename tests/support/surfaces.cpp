@@ -103,14 +103,16 @@ class Shapes {
   KLOVMorph3D _place;
 };
 
-Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh) { return {{uLow, uHigh}, Gk_Domain(vLow, vHigh)}; }
-
 Gk_Span mapped(Gk_Span span, const Gk_BiLinMap& map) {
   span.apply(map);
   return span;
 }
 
 }  // namespace
+
+Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh) { return {{uLow, uHigh}, Gk_Domain(vLow, vHigh)}; }
+
+KLOVEllipseDef3D circle(double radius) { return {{0, 0, 0}, {radius, 0, 0}, {0, radius, 0}}; }
 
 Gk_BiLinMap reversingMap() { return {Gk_LinMap(-2.0, 1.0), Gk_LinMap(0.5, -3.0), false}; }
 

@@ -5,6 +5,7 @@
 
 #include "bspline/gk_bilinmap.h"
 #include "bspline/gk_span.h"
+#include "curves/KLOVEllipseDef.h"
 #include "surfaces/gk_basesurf.h"
 #include "surfaces/gk_surface.h"
 
@@ -24,6 +25,12 @@ struct SurfaceCase {
   /// Only the stereographic sphere has none; it cannot be visited or cloned.
   bool hasDefinition() const { return surface->GetGkSurfaceType3() != Gk_SurfaceType3::NoType; }
 };
+
+/// [uLow, uHigh] × [vLow, vHigh].
+Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh);
+
+/// The circle of `radius` about the origin in the xy plane, whose normal is the z axis.
+KLOVEllipseDef3D circle(double radius);
 
 /// u′ = 1 − 2u, v′ = v / 2 − 3.
 Gk_BiLinMap reversingMap();

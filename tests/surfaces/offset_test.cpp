@@ -11,6 +11,7 @@
 #include "curves/KLOVEllipse.h"
 #include "curves/KLOVLine.h"
 #include "support/allocations.h"
+#include "support/dense_search.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
@@ -33,8 +34,6 @@ using Surface = Gk_BaseSurface3Handle;
 
 constexpr double kPi = Gk_Def::KLOVPI;
 
-Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh) { return {{uLow, uHigh}, Gk_Domain(vLow, vHigh)}; }
-KLOVEllipseDef3D circle(double radius) { return {{0, 0, 0}, {radius, 0, 0}, {0, radius, 0}}; }
 Surface ellipsoid(double x, double z) { return new Gk_Ellipsoid3({0, 0, 0}, {x, 0, 0}, {0, x, 0}, {0, 0, z}); }
 Surface cone(double radius) { return new Gk_Cone3(circle(radius), 0.8, 0.6, 1, false); }
 Surface cylinder(double radius) { return new Gk_Cone3(circle(radius), 1, 0, 1, true); }
@@ -208,63 +207,6 @@ TEST(Offset, SamplesItsOwnTwists) {
   const auto at = [&](double i, double j) { return offset.eval({0.3 + i * h, 0.4 + j * h}); };
   EXPECT_THAT(frame.derivative(1, 1), IsNear((at(1, 1) - at(1, -1) - at(-1, 1) + at(-1, -1)) / (4 * h * h), 1e-6));
 }
-
-/// The least distance from a point to a surface over a span, found without the surface's inversion: the nodes of a fine
-/// grid that are nearer than their neighbours, each refined by a compass search that stays in the span.
-class DenseSearch {
- public:
-  DenseSearch(const Gk_BaseSurface3& surface, const Gk_Span& span) : _surface(surface), _span(span) {
-    for (const KLOVPoint2D& uv : gridOver(span, kCount)) _nodes.push_back({uv, surface.eval(uv)});
-  }
-
-  double nearest(const KLOVPoint3D& p) const {
-    std::vector<double> distances;
-    for (const auto& node : _nodes) distances.push_back(node.second.DistanceTo(p));
-    const auto at = [&](int i, int j) {
-      const bool inside = i >= 0 && j >= 0 && i < kCount && j < kCount;
-      return inside ? distances[static_cast<std::size_t>(i * kCount + j)] : kInfinity;
-    };
-    std::vector<std::pair<double, KLOVPoint2D>> hollows;
-    for (int i = 0; i < kCount; ++i) {
-      for (int j = 0; j < kCount; ++j) {
-        bool isHollow = true;
-        for (int k = 0; k < 9; ++k) isHollow = isHollow && at(i, j) <= at(i + k / 3 - 1, j + k % 3 - 1);
-        if (isHollow) hollows.emplace_back(at(i, j), _nodes[static_cast<std::size_t>(i * kCount + j)].first);
-      }
-    }
-    std::sort(hollows.begin(), hollows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    double nearest = kInfinity;
-    for (std::size_t k = 0; k < std::min<std::size_t>(hollows.size(), 3); ++k) {
-      nearest = std::min(nearest, refine(p, hollows[k].second, hollows[k].first));
-    }
-    return nearest;
-  }
-
- private:
-  static constexpr int kCount = 31;
-
-  double refine(const KLOVPoint3D& p, KLOVPoint2D uv, double distance) const {
-    const KLOVPoint2D first(_span.uDomain().length() / (kCount - 1), _span.vDomain().length() / (kCount - 1));
-    for (KLOVPoint2D step = first; step[0] > 1e-7 * first[0];) {
-      KLOVPoint2D next = uv;
-      for (const KLOVPoint2D& move : {KLOVPoint2D(1, 0), KLOVPoint2D(-1, 0), KLOVPoint2D(0, 1), KLOVPoint2D(0, -1)}) {
-        const KLOVPoint2D trial = _span.stick(uv + KLOVPoint2D(step[0] * move[0], step[1] * move[1]));
-        const double trialDistance = _surface.eval(trial).DistanceTo(p);
-        if (trialDistance < distance) {
-          next = trial;
-          distance = trialDistance;
-        }
-      }
-      step *= next[0] == uv[0] && next[1] == uv[1] ? 0.5 : 1.5;
-      uv = next;
-    }
-    return distance;
-  }
-
-  const Gk_BaseSurface3& _surface;
-  Gk_Span _span;
-  std::vector<std::pair<KLOVPoint2D, KLOVPoint3D>> _nodes;
-};
 
 /// Points beyond each edge that is no seam, on either side of the surface there, and points on either side of it away
 /// from its edges.

@@ -20,8 +20,6 @@ namespace {
 constexpr double kPi = Gk_Def::KLOVPI;
 const KLOVPoint3D kO, kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
 
-Gk_Span spanOf(double uLow, double uHigh, double vLow, double vHigh) { return {{uLow, uHigh}, Gk_Domain(vLow, vHigh)}; }
-
 Gk_Domain acrossSeam(const Gk_Domain& period) { return {period.locate(0.7), period.locate(1.4)}; }
 
 /// The apex is at u = −2.5.

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/dense_search.h"
+#include "support/matchers.h"
+#include "support/samples.h"
+#include "support/surfaces.h"
+#include "surfaces/gk_boundedsurface.h"
+#include "surfaces/gk_cone.h"
+#include "surfaces/gk_ellipsoid.h"
+#include "surfaces/gk_offsetsurface.h"
+#include "surfaces/gk_torus.h"
+
+namespace {
+
+using namespace klov::test;
+using Surface = Gk_BaseSurface3Handle;
+
+constexpr double kPi = Gk_Def::KLOVPI;
+
+/// A part of an analytic surface about as large as `scale`, turned and moved away from the origin.
+struct Part {
+  std::string name;
+  Surface base;
+  Gk_Span bounds;
+  double scale;
+
+  Surface bounded() const { return new Gk_BoundedSurface3(base, bounds); }
+};
+
+/// Cones of one nappe, and parts of cylinders, spheres and tori across their seams, near a pole and short of a turn.
+std::vector<Part> partsAt(double scale) {
+  // The cone's apex lies at u = -10/3 at every scale; its radius is 2 at u = 0.
+  const Surface cone = new Gk_Cone3(circle(2), 0.8, 0.6, scale, false);
+  const Surface cylinder = new Gk_Cone3(circle(2), 1, 0, scale, true);
+  const Surface sphere = new Gk_Ellipsoid3({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2});
+  const Surface torus = new Gk_Torus3(Gk_Torus3Def(circle(2), 0.7, true));
+  std::vector<Part> parts{{"cone, near nappe, across the seam", cone, spanOf(-2.5, 1, -1, 2.5), scale},
+                          {"cone, far nappe", cone, spanOf(-8, -4, 4, 7.5), scale},
+                          {"cylinder, across the seam", cylinder, spanOf(-1, 1.5, 5, 8), scale},
+                          {"cylinder, short of a turn", cylinder, spanOf(-1, 2, 0.3, 4), scale},
+                          {"sphere, across the seam", sphere, spanOf(5, 7.5, -1, 1.2), scale},
+                          {"sphere, next to a pole", sphere, spanOf(0.5, 2.5, 0.6, kPi / 2), scale},
+                          {"torus, across both seams", torus, spanOf(-1, 1.5, 5, 8), scale},
+                          {"torus, inner side", torus, spanOf(2, 4, 2, 4.3), scale},
+                          {"torus, most of a turn", torus, spanOf(0.5, 5.5, -1, 1), scale}};
+  const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), KLOVPoint3D(3, -4, 5) * scale, scale);
+  for (Part& part : parts) {
+    part.base = part.base->clone();
+    part.base->apply(place);
+    part.name += ", scale " + std::to_string(scale);
+  }
+  return parts;
+}
+
+std::vector<Part> sampleParts() {
+  std::vector<Part> parts;
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    for (const Part& part : partsAt(scale)) parts.push_back(part);
+  }
+  return parts;
+}
+
+/// The diagonal of the box of `surface` over `span`, and points in that box grown by a third of it on every side.
+struct Around {
+  double size;
+  std::vector<KLOVPoint3D> points;
+};
+
+Around pointsAround(const Gk_BaseSurface3& surface, const Gk_Span& span) {
+  KLOVBox3D box;
+  for (const KLOVPoint2D& uv : gridOver(span, 9)) box.ExtendTo(surface.eval(uv));
+  const double size = box.low().DistanceTo(box.high());
+  const KLOVPoint3D margin = KLOVPoint3D(1, 1, 1) * (size / 3);
+  const KLOVPoint3D low = box.low() - margin;
+  const KLOVPoint3D high = box.high() + margin;
+  Random random;
+  Around around{size, {}};
+  for (int k = 0; k < 100; ++k) {
+    around.points.emplace_back(random.uniform(low[0], high[0]), random.uniform(low[1], high[1]),
+                               random.uniform(low[2], high[2]));
+  }
+  return around;
+}
+
+/// Every point of `surface` comes within `1e-6` of the size as near as a dense search of `span` on its own `eval`, at
+/// parameters within `span`.
+void expectNearestWithin(const Gk_BaseSurface3& surface, const Gk_Span& span) {
+  const DenseSearch dense(surface, span);
+  const Around around = pointsAround(surface, span);
+  for (const KLOVPoint3D& p : around.points) {
+    const KLOVPoint2D uv = surface.invert(p);
+    ASSERT_TRUE(span.uDomain().isContained(uv[0]) && span.vDomain().isContained(uv[1])) << uv << " for " << p;
+    ASSERT_LE(surface.eval(uv).DistanceTo(p), dense.nearest(p) + 1e-6 * around.size) << "for " << p;
+  }
+}
+
+TEST(BoundedSurface, InvertsToTheNearestPointOfThePart) {
+  for (const Part& part : sampleParts()) {
+    SCOPED_TRACE(part.name);
+    expectNearestWithin(*part.bounded(), part.bounds);
+  }
+}
+
+/// From anywhere in the part, `invertNewton` comes no farther than its guess and stays within the bounds; from next to
+/// the part's nearest point it comes as near as that, sliding along an edge where the point lies on one.
+void expectRefinesWithin(const Gk_BaseSurface3& bounded, const Gk_Span& bounds) {
+  const Around around = pointsAround(bounded, bounds);
+  const KLOVPoint2D nudge = (bounds.high() - bounds.low()) * 0.02;
+  Random random(7);
+  for (const KLOVPoint3D& p : around.points) {
+    const KLOVPoint2D nearest = bounded.invert(p);
+    const KLOVPoint2D guesses[] = {{random.in(bounds.uDomain()), random.in(bounds.vDomain())},
+                                   bounds.stick(nearest + nudge),
+                                   bounds.stick(nearest - nudge)};
+    for (int k = 0; k < 3; ++k) {
+      const KLOVPoint2D& guess = guesses[k];
+      Gk_Flat3 frame(2);
+      const KLOVPoint2D uv = bounded.invertNewton(p, &frame, guess);
+      ASSERT_TRUE(bounds.uDomain().isContained(uv[0]) && bounds.vDomain().isContained(uv[1]))
+          << uv << " from " << guess << " for " << p;
+      EXPECT_THAT(frame.location(), IsNear(bounded.eval(uv), 0.0));
+      const double distance = frame.location().DistanceTo(p);
+      ASSERT_LE(distance, bounded.eval(guess).DistanceTo(p)) << "from " << guess << " for " << p;
+      if (k > 0) {
+        ASSERT_LE(distance, bounded.eval(nearest).DistanceTo(p) + 1e-6 * around.size)
+            << "from " << guess << " for " << p;
+      }
+    }
+  }
+}
+
+TEST(BoundedSurface, RefinesWithinTheBoundsAndNeverFartherThanTheGuess) {
+  for (const Part& part : sampleParts()) {
+    SCOPED_TRACE(part.name);
+    expectRefinesWithin(*part.bounded(), part.bounds);
+  }
+}
+
+TEST(BoundedSurface, OffsetsInvertToTheNearestPointOfTheirNearestSheet) {
+  const struct {
+    int part;  ///< In the table of parts at each scale.
+    double distance;
+    const char* name;
+  } offsets[] = {{0, 0.5, "less than the radius"},
+                 {1, 0.5, "less than the radius"},
+                 {0, -1.2, "less than the radius, inwards"},
+                 {3, -3, "through the axis"},
+                 {2, 1, "outwards"},
+                 {4, -3, "through the centre"},
+                 {7, 1.5, "meeting itself about the axis"},
+                 {6, -1, "through its core circle"},
+                 {8, 0.4, "outwards"}};
+  for (const double scale : {1e-3, 1.0, 1e3}) {
+    const std::vector<Part> parts = partsAt(scale);
+    for (const auto& offset : offsets) {
+      const Part& part = parts[offset.part];
+      SCOPED_TRACE(part.name + ", offset " + offset.name);
+      expectNearestWithin(Gk_OffsetSurface3(part.bounded(), offset.distance * scale), part.bounds);
+    }
+  }
+}
+
+}  // namespace
