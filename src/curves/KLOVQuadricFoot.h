@@ -35,15 +35,23 @@ struct CentralQuadric {
 template <std::size_t N>
 class QuadricFoot {
  public:
-  /// Every positive q_i must be above zero.
+  /// Every positive q_i must be above zero. A target of any finite size has a finite foot.
   QuadricFoot(const CentralQuadric<N>& quadric, const std::array<double, N>& p) : _level(quadric.level) {
     // At unit size the squares neither overflow nor underflow.
     double scale = 0.0;
     for (const double q : quadric.q) scale = std::max(scale, std::abs(q));
     _length = std::sqrt(scale);
+    double reach = 0.0;
+    for (const double pi : p) reach = std::max(reach, std::abs(pi));
+
+    // A cone is the same at every scale, so the target's own size serves as its unit. A target far from an ellipsoid
+    // is brought nearer along its own direction: at r sizes away its foot lies within a size over r of the point whose
+    // normal runs towards it, which at kFarthest is below rounding.
+    if (_level == 0.0 && reach > 0.0) _length = reach;
+    const double unit = _level != 0.0 && reach > kFarthest * _length ? reach / kFarthest : _length;
     for (std::size_t i = 0; i < N; ++i) {
       _q[i] = quadric.q[i] / scale;
-      _y[i] = p[i] / _length;
+      _y[i] = p[i] / unit;
     }
     for (const double q : _q) {
       double& bound = q > 0.0 ? _least : _most;
@@ -68,6 +76,7 @@ class QuadricFoot {
  private:
   static constexpr double kRounding = 4.0 * std::numeric_limits<double>::epsilon();
   static constexpr int kMostSteps = 100;
+  static constexpr double kFarthest = 1e100;
 
   /// μ = mu + side·w with w ≥ 0, measured from the end of its interval nearer the root, so that the denominators that
   /// vanish there keep their digits.

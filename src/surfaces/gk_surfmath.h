@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -38,6 +39,13 @@ class Angle {
 
   std::array<double, 4> _cycle;
 };
+
+/// `vector` over its largest coordinate, whose products with a few lengths of ordinary size cannot overflow; zero
+/// stays zero. For whatever depends only on a direction.
+inline KLOVPoint3D scaledToUnit(const KLOVPoint3D& vector) {
+  const double reach = std::max({std::abs(vector[0]), std::abs(vector[1]), std::abs(vector[2])});
+  return reach > 0.0 ? vector / reach : vector;
+}
 
 /// The (a, b) for which a·x + b·y is nearest to `vector`. Not finite if the axes are parallel.
 inline KLOVPoint2D coordinatesAlong(const KLOVPoint3D& x, const KLOVPoint3D& y, const KLOVPoint3D& vector) {
