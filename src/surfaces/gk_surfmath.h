@@ -55,10 +55,4 @@ inline KLOVPoint2D coordinatesAlong(const KLOVPoint3D& x, const KLOVPoint3D& y, 
          normal.SquaredLength();
 }
 
-/// Whether two semi-axes are perpendicular and equally long up to rounding, whatever their size.
-inline bool spanCircle(const KLOVPoint3D& x, const KLOVPoint3D& y) {
-  const double tolerance = Gk_Def::FuzzReal * (x * x);
-  return std::abs(x * y) <= tolerance && std::abs(x * x - y * y) <= tolerance;
-}
-
 }  // namespace klov::detail
