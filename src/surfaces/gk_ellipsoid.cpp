@@ -66,6 +66,7 @@ std::optional<PrincipalFrame> principalFrame(const Gk_Ellipsoid3Def& ellipsoid) 
   // root of rounding, the next would leave them as they are.
   constexpr double kLastTurns = 1e-16;
   constexpr std::array<std::array<int, 2>, 3> kPairs{{{0, 1}, {0, 2}, {1, 2}}};
+
   // At unit size the fourth powers of the lengths neither overflow nor underflow.
   double size = 0.0;
   for (const KLOVPoint3D* axis : {&ellipsoid.X(), &ellipsoid.Y(), &ellipsoid.Z()}) {
