@@ -137,23 +137,30 @@ void addAnalyticJobs() {
   const KLOVPoint3D x(1, 0, 0);
   const KLOVPoint3D y(0, 1, 0);
   const KLOVPoint3D z(0, 0, 1);
-  const struct {
-    std::string circularName;
-    Gk_BaseSurface3* circular;
-    std::string ellipticName;
-    Gk_BaseSurface3* elliptic;
-  } pairs[] = {
-      {"a circular cylinder", new Gk_Cone3({centre, x * 2, y * 2}, 1, 0, 1, true), "an elliptic cylinder",
-       new Gk_Cone3({centre, x * 3, y * 1.2}, 1, 0, 1, true)},
-      {"a circular cone", new Gk_Cone3({centre, x * 2, y * 2}, 0.8, 0.6, 1, false), "an elliptic cone",
-       new Gk_Cone3({centre, x * 3, y * 1.2}, 0.8, 0.6, 1, false)},
-      {"a sphere", new Gk_Ellipsoid3(centre, x * 2, y * 2, z * 2), "a triaxial ellipsoid",
-       new Gk_Ellipsoid3(centre, x * 3, y * 2, z * 1.2)},
+  struct Form {
+    std::string name;
+    Gk_BaseSurface3* surface;
   };
-  for (const auto& pair : pairs) {
-    const std::string circular = "inversion on " + pair.circularName;
-    addJob({circular}, scatterAround(pair.circular), nearest);
-    addJob({"inversion on " + pair.ellipticName, circular, 10.0}, scatterAround(pair.elliptic), nearest);
+  const struct {
+    Form circular;
+    std::vector<Form> elliptic;
+  } kins[] = {
+      {{"a circular cylinder", new Gk_Cone3({centre, x * 2, y * 2}, 1, 0, 1, true)},
+       {{"an elliptic cylinder", new Gk_Cone3({centre, x * 3, y * 1.2}, 1, 0, 1, true)}}},
+      {{"a circular cone", new Gk_Cone3({centre, x * 2, y * 2}, 0.8, 0.6, 1, false)},
+       {{"an elliptic cone", new Gk_Cone3({centre, x * 3, y * 1.2}, 0.8, 0.6, 1, false)}}},
+      {{"a sphere", new Gk_Ellipsoid3(centre, x * 2, y * 2, z * 2)},
+       {{"a triaxial ellipsoid", new Gk_Ellipsoid3(centre, x * 3, y * 2, z * 1.2)},
+        {"an ellipsoid of skewed axes", new Gk_Ellipsoid3(centre, x * 2, x + y * 2, y - z * 1.5)},
+        {"an ellipsoid of skewed axes, 1e5 times as thin as long",
+         new Gk_Ellipsoid3(centre, {2.1, 0.6, 2e-5}, {-1.2, 2.4, 3e-5}, {1.6, 1.1, -1e-5})}}},
+  };
+  for (const auto& kin : kins) {
+    const std::string circular = "inversion on " + kin.circular.name;
+    addJob({circular}, scatterAround(kin.circular.surface), nearest);
+    for (const Form& elliptic : kin.elliptic) {
+      addJob({"inversion on " + elliptic.name, circular, 10.0}, scatterAround(elliptic.surface), nearest);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "curves/KLOVEllipse.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/gk_func.h"
@@ -38,11 +39,6 @@ double angleTowards(const KLOVEllipseDef3D& def, const KLOVPoint3D& point) {
   return Gk_Func::atan2(y, coordinate(offset, def.majorAxis()) - y * skew);
 }
 
-/// Axes of one length make a circle only if they are perpendicular.
-bool isRound(const KLOVEllipseDef3D& def) {
-  return def.isCircle() && std::abs(def.majorAxis() * def.minorAxis()) <= Gk_Def::FuzzPos * def.majorRadius();
-}
-
 /// Appends the control points of the arc about the angle `middle`, without the first if an arc before has given it.
 ///
 /// With s = tan(θ / 2) in [−reach, reach], the homogeneous arc is the quadratic
@@ -78,20 +74,29 @@ KLOVPoint3D KLOVEllipse3D::eval(double t, KLOVCurveDerivatives3D* derivatives) c
 }
 
 double KLOVEllipse3D::invert(const KLOVPoint3D& point, KLOVCurveDerivatives3D* derivatives) const {
-  const double angle = angleTowards(_def, point);
-  if (isRound(_def)) {
+  const KLOVPoint3D offset = point - _def.center();
+  if (!check(offset.IsFinite())) {
+    if (derivatives) eval(0.0, derivatives);
+    return 0.0;
+  }
+  const KLOVPoint3D target = _def.center() + broughtNear(offset, std::max(_def.majorRadius(), _def.minorRadius()));
+  const double angle = angleTowards(_def, target);
+
+  // The angle of the point is the nearest point's only on a circle up to rounding: seen from near the centre, the
+  // nearest points of a circle within `FuzzPos` may lie a quarter turn away.
+  if (spanCircle(_def.majorAxis(), _def.minorAxis())) {
     if (derivatives) eval(angle, derivatives);
     return angle;
   }
 
   if (const PrincipalAxes axes(_def); axes.isProper()) {
-    const double t = axes.nearestAngle(point - _def.center());
+    const double t = axes.nearestAngle(target - _def.center());
     Foot<3>{t, 0.0, jetAt(_def, t)}.writeTo(derivatives);
     return t;
   }
 
   // A segment, or a point.
-  const auto search = searchFoot<3>(point, [&](double t) { return jetAt(_def, t); });
+  const auto search = searchFoot<3>(target, [&](double t) { return jetAt(_def, t); });
   const SearchRange turn{{-kPi, kPi}, false};
   Foot<3> foot = search.descend(angle, turn);
   if (!search.hasLanded(foot)) search.improve(foot, turn, kSamplesPerTurn);

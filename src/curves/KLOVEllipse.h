@@ -24,7 +24,8 @@ class KLOV_GEOMETRY_API KLOVEllipse3D : public KLOVBaseCurve3D {
   bool GetParamScale(double& scale) const override;
   KLOVPoint3D eval(double t, KLOVCurveDerivatives3D* derivatives) const override;
 
-  /// An angle from −π to π, so not always inside `principalRange()`.
+  /// An angle from −π to π, so not always inside `principalRange()`. A point that is not finite, or whose offset from
+  /// the centre is not, is a failed check and gives 0.
   double invert(const KLOVPoint3D& point, KLOVCurveDerivatives3D* derivatives) const override;
 
   /// Not provided: reports a failed check and gives 0. `KLOVLengthApproximator` measures circles.

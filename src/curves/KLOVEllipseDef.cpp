@@ -1,5 +1,7 @@
 #include "curves/KLOVEllipseDef.h"
 
+#include <algorithm>
+
 #include "base/gk_def.h"
 #include "base/gk_func.h"
 
@@ -7,7 +9,9 @@ namespace klov::detail {
 
 template <int N>
 bool EllipseDef<N>::isCircle() const {
-  return Gk_Func::equal(majorRadius(), minorRadius(), Gk_Def::FuzzPos);
+  const double major = majorRadius();
+  const double minor = minorRadius();
+  return Gk_Func::equal(major, minor, Gk_Def::FuzzPos * std::max(major, minor));
 }
 
 template <int N>

@@ -13,6 +13,10 @@
 
 namespace klov::detail {
 
+/// Seen from this many sizes away, a bounded shape's nearest point is where its normal runs towards the target, to
+/// below rounding: the foot of a target at r sizes lies within a size over r of that point.
+inline constexpr double kFarSizes = 1e100;
+
 /// The points x with Σ x_i² / q_i = level: an ellipse or an ellipsoid where every q_i is a positive squared semi-axis
 /// and the level is 1; a double cone where the last q_i is minus a squared semi-axis and the level is 0. A last q_i
 /// of zero flattens the cone into the plane x_N = 0.
@@ -35,15 +39,22 @@ struct CentralQuadric {
 template <std::size_t N>
 class QuadricFoot {
  public:
-  /// Every positive q_i must be above zero.
+  /// Every positive q_i must be above zero. A target of any finite size has a finite foot.
   QuadricFoot(const CentralQuadric<N>& quadric, const std::array<double, N>& p) : _level(quadric.level) {
     // At unit size the squares neither overflow nor underflow.
     double scale = 0.0;
     for (const double q : quadric.q) scale = std::max(scale, std::abs(q));
     _length = std::sqrt(scale);
+    double reach = 0.0;
+    for (const double pi : p) reach = std::max(reach, std::abs(pi));
+
+    // A cone is the same at every scale, so the target's own size serves as its unit. A target far from an ellipsoid
+    // is brought nearer along its own direction, which leaves its foot as it is.
+    if (_level == 0.0 && reach > 0.0) _length = reach;
+    const double unit = _level != 0.0 && reach > kFarSizes * _length ? reach / kFarSizes : _length;
     for (std::size_t i = 0; i < N; ++i) {
       _q[i] = quadric.q[i] / scale;
-      _y[i] = p[i] / _length;
+      _y[i] = p[i] / unit;
     }
     for (const double q : _q) {
       double& bound = q > 0.0 ? _least : _most;
@@ -172,6 +183,19 @@ class QuadricFoot {
 template <std::size_t N>
 std::array<double, N> nearestOnQuadric(const CentralQuadric<N>& quadric, const std::array<double, N>& p) {
   return QuadricFoot<N>(quadric, p).nearest();
+}
+
+/// The offset of a target from the centre of a bounded shape of `size`, brought within `kFarSizes` along its own
+/// direction, where no product of its coordinates with the shape's axes overflows.
+inline KLOVPoint3D broughtNear(const KLOVPoint3D& offset, double size) {
+  const double reach = std::max({std::abs(offset[0]), std::abs(offset[1]), std::abs(offset[2])});
+  return reach > kFarSizes * size ? offset * (kFarSizes * size / reach) : offset;
+}
+
+/// Whether two semi-axes are perpendicular and equally long up to rounding, whatever their size.
+inline bool spanCircle(const KLOVPoint3D& x, const KLOVPoint3D& y) {
+  const double tolerance = Gk_Def::FuzzReal * (x * x);
+  return std::abs(x * y) <= tolerance && std::abs(x * x - y * y) <= tolerance;
 }
 
 /// The perpendicular semi-axes of an ellipse whose axes may be skewed or in either order: the ellipse point at angle t

@@ -96,6 +96,8 @@ KLOVPoint2D Gk_Cone3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
   const auto footAt = [&](double v) { return footOnGenerator(*this, p, v); };
   const auto finish = [&](const KLOVPoint2D& uv) {
+    // A point whose offset from the base exceeds the largest number has no parameters to compute.
+    if (!klov::detail::checkOrClear(uv.IsFinite(), frame)) return KLOVPoint2D();
     if (frame) eval(uv, frame);
     return uv;
   };
@@ -105,7 +107,8 @@ KLOVPoint2D Gk_Cone3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   // The generator at the angle of p, and beyond the apex the one that runs on to it from the other side of the axis.
   // On a circular cone it is the nearest. A flat cone has no beyond.
   const auto towardsP = [&] {
-    const KLOVPoint2D xy = klov::detail::coordinatesAlong(base().majorAxis(), base().minorAxis(), offset);
+    const KLOVPoint2D xy =
+        klov::detail::coordinatesAlong(base().majorAxis(), base().minorAxis(), klov::detail::scaledToUnit(offset));
     const double angle = Gk_Func::atan2(xy[1], xy[0]);
     const bool isBeyondApex = taper.growth * (offset * taper.shift) < -taper.shift.SquaredLength();
     return footAt(isBeyondApex ? angle + Gk_Def::KLOVPI : angle);

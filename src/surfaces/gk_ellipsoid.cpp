@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "base/gk_func.h"
 #include "bspline/interpolation/gk_nurbsconic.h"
 #include "curves/KLOVQuadricFoot.h"
-#include "surfaces/gk_eigensolver.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfmath.h"
 #include "surfaces/gk_surfsearch.h"
@@ -23,9 +23,8 @@ KLOVPoint2D anglesTowards(const Gk_Ellipsoid3Def& ellipsoid, const KLOVPoint3D& 
   const auto volume = [](const KLOVPoint3D& a, const KLOVPoint3D& b, const KLOVPoint3D& c) {
     return a * KLOVPoint3D::VectorProduct(b, c);
   };
-  const KLOVPoint3D offset = p - ellipsoid.cen();
-
   // Cramer's rule, of whose divisor the angles need only the sign.
+  const KLOVPoint3D offset = klov::detail::scaledToUnit(p - ellipsoid.cen());
   const double sign = volume(ellipsoid.X(), ellipsoid.Y(), ellipsoid.Z()) < 0.0 ? -1.0 : 1.0;
   const double x = sign * volume(offset, ellipsoid.Y(), ellipsoid.Z());
   const double y = sign * volume(offset, ellipsoid.Z(), ellipsoid.X());
@@ -33,57 +32,122 @@ KLOVPoint2D anglesTowards(const Gk_Ellipsoid3Def& ellipsoid, const KLOVPoint3D& 
   return {Gk_Func::atan2(y, x), Gk_Func::atan2(z, std::hypot(x, y))};
 }
 
-/// Unit vectors along the axes of an ellipsoid, perpendicular to each other, and the squares of its semi-axes along
-/// them.
+using Vector = std::array<double, 3>;
+
+double dot(const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+/// An ellipsoid in the frame of its own axes: the point centre + Σ f_i·axes[i] lies on it where
+/// Σ (f_i / semiAxes[i])² = 1, and has the angles of the direction Σ (f_i / semiAxes[i])·mixing[i].
 struct PrincipalFrame {
-  std::array<KLOVPoint3D, 3> axes;
-  std::array<double, 3> squares;
+  std::array<Vector, 3> axes;  ///< Unit and perpendicular, the longest first.
+  Vector semiAxes;
+  std::array<Vector, 3> mixing;  ///< Unit and perpendicular.
 };
 
-/// Nothing for an ellipsoid so flat that it is nearly a disc or a segment.
-std::optional<PrincipalFrame> principalFrame(const Gk_Ellipsoid3Def& ellipsoid) {
-  constexpr double kLeastShare = 1e-12;
-  const std::array<KLOVPoint3D, 3> given{ellipsoid.X(), ellipsoid.Y(), ellipsoid.Z()};
-  const auto isPerpendicular = [&](int i, int j) {
-    return std::abs(given[i] * given[j]) <= Gk_Def::FuzzReal * given[i].Length() * given[j].Length();
-  };
-  PrincipalFrame frame;
-  if (isPerpendicular(0, 1) && isPerpendicular(1, 2) && isPerpendicular(2, 0)) {
-    for (int i = 0; i < 3; ++i) {
-      frame.axes[i] = given[i].Normalize();
-      frame.squares[i] = given[i].SquaredLength();
-    }
-  } else {
-    // The points centre + A·w with |w| = 1, where A has the columns X, Y and Z, are those with
-    // (x − centre)ᵀ (A·Aᵀ)⁻¹ (x − centre) = 1.
-    KLOVMatrixOfdouble outer(3, 3);
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) {
-        for (const KLOVPoint3D& axis : given) outer.elem(i, j) += axis[i] * axis[j];
-      }
-    }
-    Gk_EigenSolver solver(outer);
-    solver.solve();
-    const KLOVDynamicArray<double> values = solver.eigenValues();
-    const KLOVMatrixOfdouble vectors = solver.eigenVectors();
-    for (int i = 0; i < 3; ++i) {
-      frame.axes[i] = {vectors.elem(0, i), vectors.elem(1, i), vectors.elem(2, i)};
-      frame.squares[i] = values[i];
-    }
+/// Turns the pair (a, b) by the angle of cosine `c` and sine `s`.
+void turn(Vector& a, Vector& b, double c, double s) {
+  for (int i = 0; i < 3; ++i) {
+    const double first = a[i];
+    a[i] = first * c - b[i] * s;
+    b[i] = first * s + b[i] * c;
   }
-  const auto [least, most] = std::minmax_element(frame.squares.begin(), frame.squares.end());
-  if (!(*least > kLeastShare * *most) || !std::isfinite(*most)) return std::nullopt;
+}
+
+/// The matrix A of the columns X, Y and Z is B·Vᵀ, where turns V of pairs of columns make those of B = A·V
+/// perpendicular: the points centre + A·w with |w| = 1 are centre + Σ b_i (v_i · w). Turning the columns themselves
+/// keeps the digits of a thin semi-axis, which A·Aᵀ would square away, and the same turns of B and V keep them one
+/// ellipsoid. Nothing for an ellipsoid so flat that it is nearly a disc or a segment.
+std::optional<PrincipalFrame> principalFrame(const Gk_Ellipsoid3Def& ellipsoid) {
+  constexpr int kMostSweeps = 12;
+  constexpr double kRounding = 4.0 * std::numeric_limits<double>::epsilon();
+  constexpr double kLeastShare = 1e-12;
+
+  // The turns converge quadratically: after a sweep where no pair was further from perpendicular than the square
+  // root of rounding, the next would leave them as they are.
+  constexpr double kLastTurns = 1e-16;
+  constexpr std::array<std::array<int, 2>, 3> kPairs{{{0, 1}, {0, 2}, {1, 2}}};
+
+  // At unit size the fourth powers of the lengths neither overflow nor underflow.
+  double size = 0.0;
+  for (const KLOVPoint3D* axis : {&ellipsoid.X(), &ellipsoid.Y(), &ellipsoid.Z()}) {
+    for (int i = 0; i < 3; ++i) size = std::max(size, std::abs((*axis)[i]));
+  }
+  if (!(size > 0.0 && std::isfinite(size))) return std::nullopt;
+  const auto vector = [size](const KLOVPoint3D& p) { return Vector{p[0] / size, p[1] / size, p[2] / size}; };
+  std::array<Vector, 3> columns{vector(ellipsoid.X()), vector(ellipsoid.Y()), vector(ellipsoid.Z())};
+  std::array<Vector, 3> mixing{Vector{1, 0, 0}, Vector{0, 1, 0}, Vector{0, 0, 1}};
+  for (int sweep = 0; sweep < kMostSweeps; ++sweep) {
+    double largest = 0.0;
+    for (const auto [j, k] : kPairs) {
+      const double across = dot(columns[j], columns[k]);
+      const double first = dot(columns[j], columns[j]);
+      const double second = dot(columns[k], columns[k]);
+      const double share = across * across / (first * second);  // The square of the angle's cosine.
+      if (!(share > kRounding * kRounding)) continue;
+      largest = std::max(largest, share);
+
+      // The smaller of the turns that make the pair perpendicular has the tangent t of t² + 2t·cot − 1 = 0, with
+      // cot = gap / (2·across): t = 2·across / (|gap| + h) with h = √(gap² + 4·across²), on the side of the gap.
+      // Its cosine and sine share the divisor √(2h·(|gap| + h)).
+      const double gap = second - first;
+      const double hypotenuse = std::sqrt(gap * gap + 4.0 * across * across);
+      const double sum = std::abs(gap) + hypotenuse;
+      const double scale = 1.0 / std::sqrt(2.0 * hypotenuse * sum);
+      const double sine = (gap < 0.0 ? -2.0 : 2.0) * across * scale;
+      turn(columns[j], columns[k], sum * scale, sine);
+      turn(mixing[j], mixing[k], sum * scale, sine);
+    }
+    if (largest < kLastTurns) break;
+  }
+
+  // Each shorter column is made perpendicular to the longer ones: what rounding leaves of it along them would tilt
+  // a thin axis by its error over its length.
+  Vector squares;
+  for (int i = 0; i < 3; ++i) squares[i] = dot(columns[i], columns[i]);
+  std::array<int, 3> order{0, 1, 2};
+  std::sort(order.begin(), order.end(), [&](int i, int j) { return squares[i] > squares[j]; });
+  const Vector& longest = columns[order[0]];
+  const Vector& middle = columns[order[1]];
+  PrincipalFrame frame;
+  for (int i = 0; i < 3; ++i) frame.mixing[i] = mixing[order[i]];
+  frame.semiAxes[0] = std::sqrt(squares[order[0]]);
+  const double along = dot(middle, longest) / squares[order[0]];
+  Vector across;
+  for (int i = 0; i < 3; ++i) {
+    frame.axes[0][i] = longest[i] / frame.semiAxes[0];
+    across[i] = middle[i] - longest[i] * along;
+  }
+  frame.semiAxes[1] = std::sqrt(dot(across, across));
+  for (int i = 0; i < 3; ++i) frame.axes[1][i] = across[i] / frame.semiAxes[1];
+  const Vector& a = frame.axes[0];
+  const Vector& b = frame.axes[1];
+  frame.axes[2] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const double last = dot(columns[order[2]], frame.axes[2]);
+  frame.semiAxes[2] = std::abs(last);
+  if (last < 0.0) {
+    for (double& x : frame.axes[2]) x = -x;
+  }
+  if (!(frame.semiAxes[2] > kLeastShare * frame.semiAxes[0])) return std::nullopt;
+  for (double& semiAxis : frame.semiAxes) semiAxis *= size;
   return frame;
 }
 
-KLOVPoint3D nearestPoint(const KLOVPoint3D& centre, const PrincipalFrame& frame, const KLOVPoint3D& p) {
-  const KLOVPoint3D offset = p - centre;
-  std::array<double, 3> along;
-  for (int i = 0; i < 3; ++i) along[i] = offset * frame.axes[i];
-  const auto foot = klov::detail::nearestOnQuadric<3>({frame.squares, 1.0}, along);
-  KLOVPoint3D point = centre;
-  for (int i = 0; i < 3; ++i) point += frame.axes[i] * foot[i];
-  return point;
+/// The angles of the point of the ellipsoid nearest to the point at `offset` from its centre.
+KLOVPoint2D anglesOfNearest(const PrincipalFrame& frame, const KLOVPoint3D& offset) {
+  const Vector target{offset[0], offset[1], offset[2]};
+  Vector along;
+  Vector squares;
+  for (int i = 0; i < 3; ++i) {
+    along[i] = dot(target, frame.axes[i]);
+    squares[i] = frame.semiAxes[i] * frame.semiAxes[i];
+  }
+  const Vector foot = klov::detail::nearestOnQuadric<3>({squares, 1.0}, along);
+  Vector direction{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) direction[j] += frame.mixing[i][j] * (foot[i] / frame.semiAxes[i]);
+  }
+  return {Gk_Func::atan2(direction[1], direction[0]),
+          Gk_Func::atan2(direction[2], std::hypot(direction[0], direction[1]))};
 }
 
 KLOVPoint2D searchFrom(const Gk_Ellipsoid3& ellipsoid, const KLOVPoint3D& p, const KLOVPoint2D& guess) {
@@ -137,9 +201,12 @@ KLOVPoint2D Gk_Ellipsoid3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   // On a sphere the nearest point lies in the direction of p.
   const bool isSphere = spanCircle(X(), Y()) && spanCircle(Y(), Z()) && spanCircle(Z(), X());
   const std::optional<PrincipalFrame> principal = isSphere ? std::nullopt : principalFrame(*this);
-  const KLOVPoint2D uv = principal  ? anglesTowards(*this, nearestPoint(cen(), *principal, p))
+  const KLOVPoint2D uv = principal  ? anglesOfNearest(*principal, p - cen())
                          : isSphere ? anglesTowards(*this, p)
                                     : searchFrom(*this, p, anglesTowards(*this, p));
+
+  // A point whose offset from the centre exceeds the largest number has no angles to compute.
+  if (!klov::detail::checkOrClear(uv.IsFinite(), frame)) return {};
   if (frame) eval(uv, frame);
   return uv;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -39,18 +40,19 @@ class Angle {
   std::array<double, 4> _cycle;
 };
 
+/// `vector` over its largest coordinate, whose products with a few lengths of ordinary size cannot overflow; zero
+/// stays zero. For whatever depends only on a direction.
+inline KLOVPoint3D scaledToUnit(const KLOVPoint3D& vector) {
+  const double reach = std::max({std::abs(vector[0]), std::abs(vector[1]), std::abs(vector[2])});
+  return reach > 0.0 ? vector / reach : vector;
+}
+
 /// The (a, b) for which a·x + b·y is nearest to `vector`. Not finite if the axes are parallel.
 inline KLOVPoint2D coordinatesAlong(const KLOVPoint3D& x, const KLOVPoint3D& y, const KLOVPoint3D& vector) {
   // Cross products keep their digits for nearly parallel axes, where the Gram determinant loses them.
   const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(x, y);
   return KLOVPoint2D(KLOVPoint3D::VectorProduct(vector, y) * normal, KLOVPoint3D::VectorProduct(x, vector) * normal) /
          normal.SquaredLength();
-}
-
-/// Whether two semi-axes are perpendicular and equally long up to rounding, whatever their size.
-inline bool spanCircle(const KLOVPoint3D& x, const KLOVPoint3D& y) {
-  const double tolerance = Gk_Def::FuzzReal * (x * x);
-  return std::abs(x * y) <= tolerance && std::abs(x * x - y * y) <= tolerance;
 }
 
 }  // namespace klov::detail

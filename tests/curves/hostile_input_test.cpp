@@ -17,4 +17,22 @@ TEST(HostileInput, InversionThroughAMapWithoutInverseReportsAndGivesZero) {
   }
 }
 
+TEST(HostileInput, AnEllipseReportsAPointItCannotMeasureAndGivesZero) {
+  const Named<KLOVEllipseDef3D> cases[] = {
+      {"ellipse", tiltedEllipse()},
+      {"circle", {{1, 2, 3}, {2, 0, 0}, {0, 2, 0}}},
+      {"ellipse at the end of the numbers", {{-1e308, 0, 0}, {2, 0, 0}, {0, 1, 0}}}};
+  for (const auto& [name, def] : cases) {
+    SCOPED_TRACE(name);
+    const KLOVEllipse3D ellipse(def);
+    // Beyond the end of the numbers, the point's offset from the centre.
+    const double far = def.center()[0] < 0 ? 1e308 : kInfinity;
+    for (const KLOVPoint3D& p : {KLOVPoint3D(kNaN, 0, 0), KLOVPoint3D(far, 0, 0), KLOVPoint3D(far, far, -far)}) {
+      KLOVCurveDerivatives3D record(2);
+      EXPECT_REPORTS(EXPECT_EQ(ellipse.invert(p, &record), 0.0));
+      EXPECT_THAT(record.location(), IsNear(ellipse.eval(0.0, nullptr), 0.0));
+    }
+  }
+}
+
 }  // namespace

@@ -74,6 +74,106 @@ TEST(Inversion, FindsTheNearestPointOfAnEllipse) {
   }
 }
 
+/// The least distance from `target` to `ellipse`: the best of 4,000 points a turn, each refined by golden sections
+/// between its neighbours.
+double denseDistance(const KLOVEllipse3D& ellipse, const KLOVPoint3D& target) {
+  constexpr int kCount = 4000;
+  const double spacing = 2 * kPi / kCount;
+  const auto distance = [&](double t) { return ellipse.eval(t, nullptr).DistanceTo(target); };
+  std::vector<std::pair<double, double>> samples;
+  for (int i = 0; i < kCount; ++i) samples.emplace_back(distance(i * spacing), i * spacing);
+  std::partial_sort(samples.begin(), samples.begin() + 3, samples.end());
+  double best = samples[0].first;
+  for (int k = 0; k < 3; ++k) {
+    constexpr double kGolden = 0.6180339887498949;
+    double low = samples[k].second - spacing;
+    double high = samples[k].second + spacing;
+    for (int step = 0; step < 80; ++step) {
+      const double left = high - kGolden * (high - low);
+      const double right = low + kGolden * (high - low);
+      if (distance(left) < distance(right)) {
+        high = right;
+      } else {
+        low = left;
+      }
+    }
+    best = std::min(best, distance(0.5 * (low + high)));
+  }
+  return best;
+}
+
+/// Radii apart by shares of 9e-4 down to 1e-10, axes 1e-7 off perpendicular, and a circle, tilted in space.
+std::vector<Named<KLOVEllipse3D>> nearCircles(double size) {
+  const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), KLOVPoint3D(1, 2, 3) * size, size);
+  const KLOVPoint3D x(1, 0, 0);
+  const KLOVPoint3D y(0, 1, 0);
+  const Named<KLOVEllipseDef3D> defs[] = {{"radii 1 and 0.9991", {{}, x, y * 0.9991}},
+                                          {"radii 1 and 1 + 1e-7", {{}, x, y * (1 + 1e-7)}},
+                                          {"radii 1 and 1 - 1e-10", {{}, x, y * (1 - 1e-10)}},
+                                          {"axes 1e-7 off perpendicular", {{}, x, KLOVPoint3D(1e-7, 1, 0)}},
+                                          {"circle", {{}, x, y}}};
+  std::vector<Named<KLOVEllipse3D>> ellipses;
+  for (const auto& [name, def] : defs) {
+    KLOVEllipseDef3D placed = def;
+    placed.apply(place);
+    ellipses.push_back({name, KLOVEllipse3D(placed)});
+  }
+  return ellipses;
+}
+
+TEST(Inversion, FindsTheNearestPointOfANearCircleAtEverySize) {
+  Random random(31);
+  for (const double size : {1e-3, 1.0, 1e3}) {
+    for (const auto& [name, ellipse] : nearCircles(size)) {
+      SCOPED_TRACE(testing::Message() << name << " of size " << size);
+      const KLOVPoint3D centre = ellipse.definition().center();
+      const KLOVPoint3D normal = ellipse.definition().normal();
+      std::vector<KLOVPoint3D> targets{centre, centre + normal * size};
+      for (int i = 0; i < 20; ++i) {
+        targets.push_back(centre + random.point(1e-6 * size));
+        targets.push_back(centre + random.point(1.5 * size));
+        targets.push_back(ellipse.eval(random.uniform(-kPi, kPi), nullptr) + random.point(1e-3 * size));
+      }
+      for (const KLOVPoint3D& target : targets) {
+        KLOVCurveDerivatives3D record(2);
+        const double t = ellipse.invert(target, &record);
+        EXPECT_LE(ellipse.eval(t, nullptr).DistanceTo(target), denseDistance(ellipse, target) + 1e-12 * size)
+            << "for " << target;
+        EXPECT_THAT(record.location(), IsNear(ellipse.eval(t, nullptr), 1e-12 * size));
+      }
+    }
+  }
+}
+
+TEST(Inversion, PointsFarFromAnEllipseHaveTheFeetOfTheirDirections) {
+  Random random(37);
+  for (const double size : {1e-3, 1.0, 1e3}) {
+    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), KLOVPoint3D(1, 2, 3) * size, size);
+    const Named<KLOVEllipseDef3D> defs[] = {{"circle", {{}, {2, 0, 0}, {0, 2, 0}}},
+                                            {"ellipse", {{}, {3, 0, 0}, {0, 1, 0}}},
+                                            {"skewed ellipse", {{}, {2, 0, 0}, {1.5, 0.5, 0}}},
+                                            {"thin ellipse", {{}, {1, 0, 0}, {0, 1e-5, 0}}}};
+    for (const auto& [name, def] : defs) {
+      KLOVEllipseDef3D placed = def;
+      placed.apply(place);
+      const KLOVEllipse3D ellipse(placed);
+      for (const double far : {1e10, 1e160, 1e200, 1e300}) {
+        SCOPED_TRACE(testing::Message() << name << " of size " << size << ", " << far << " away");
+        for (int i = 0; i < 12; ++i) {
+          // Seen from far away, the nearest point is where the normal in the plane runs towards the point.
+          const KLOVPoint3D d = place.mapVector(random.point(1).Normalize());
+          KLOVCurveDerivatives3D record(2);
+          const double t = ellipse.invert(placed.center() + d * far, &record);
+          ASSERT_TRUE(std::isfinite(t)) << "towards " << d;
+          const KLOVPoint3D tangent = record.derivative(1);
+          EXPECT_LE(std::abs(d * tangent), 1e-9 * d.Length() * tangent.Length()) << "towards " << d;
+          EXPECT_GT((record.location() - placed.center()) * d, 0.0) << "towards " << d;
+        }
+      }
+    }
+  }
+}
+
 TEST(Inversion, TellsTheSidesOfAThinSkewedEllipseApart) {
   for (const double skew : {0.003, 0.03, 0.1, 0.4, 2.0}) {
     const KLOVEllipse3D ellipse({1, 2, 3}, {1, 0, 0}, {skew, 0.01, 0});

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/reports.h"
 #include "support/surface_checks.h"
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
@@ -186,6 +187,22 @@ Form ellipsoid(const std::string& name, const Point& x, const Point& y, const Po
   return form;
 }
 
+/// Semi-axes of 1, 0.6 and 1 / ratio, given by axes that each mix all three: the columns of Σ·W, W a turn.
+Form mixedEllipsoid(const std::string& name, double ratio) {
+  const KLOVAffine3D mixing({2, -1, 3}, 1.1);
+  const Point semiAxes(1, 0.6, 1 / ratio);
+  const auto axis = [&](int j) {
+    const Point column = mixing.GetColumn(j);
+    return Point(semiAxes[0] * column[0], semiAxes[1] * column[1], semiAxes[2] * column[2]);
+  };
+  return ellipsoid(name, axis(0), axis(1), axis(2));
+}
+
+/// Two equatorial axes at an angle of 1 / ratio, so that the ellipsoid is about that thin across them.
+Form ellipsoidOverNearlyParallelAxes(const std::string& name, double ratio) {
+  return ellipsoid(name, {1, 0, 0}, Point(std::cos(1 / ratio), std::sin(1 / ratio), 0) * 0.8, {0.3, 0.4, 0.8});
+}
+
 TEST(EllipticForms, InvertNoFartherThanADenseSearchAndInTheirRanges) {
   const Point x(1, 0, 0);
   const Point y(0, 1, 0);
@@ -213,6 +230,9 @@ TEST(EllipticForms, InvertNoFartherThanADenseSearchAndInTheirRanges) {
       ellipsoid("oblate spheroid", x * 2, y * 2, z),
       ellipsoid("left-handed ellipsoid", x * 3, y * 2, -z),
       ellipsoid("oblique ellipsoid", x, x + y * 2, y - z * 3),
+      mixedEllipsoid("oblique ellipsoid of axis ratio 1e5", 1e5),
+      mixedEllipsoid("oblique ellipsoid of axis ratio 1e8", 1e8),
+      ellipsoidOverNearlyParallelAxes("ellipsoid over axes 1e-6 apart", 1e6),
   };
   for (const double size : {1e-3, 1.0, 1e4}) {
     const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), Point(3, -4, 5) * size, size);
@@ -230,6 +250,148 @@ TEST(EllipticForms, InvertNoFartherThanADenseSearchAndInTheirRanges) {
         ASSERT_TRUE(std::isfinite(dense)) << "for " << local;
         EXPECT_LE(surface->eval(uv).DistanceTo(p), dense + 1e-9 * size) << "for " << local;
       }
+    }
+  }
+}
+
+TEST(EllipticForms, ObliqueEllipsoidsReturnTheirOwnPoints) {
+  std::vector<Form> forms;
+  for (const double ratio : {1e4, 1e5, 1e6, 1e7, 1e8, 1e10}) {
+    const std::string of = " of axis ratio " + std::to_string(ratio);
+    forms.push_back(mixedEllipsoid("mixed axes" + of, ratio));
+    forms.push_back(ellipsoidOverNearlyParallelAxes("nearly parallel axes" + of, ratio));
+  }
+  Random random(23);
+  for (const double size : {1e-3, 1.0, 1e3}) {
+    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), Point(3, -4, 5) * size, size);
+    for (const Form& form : forms) {
+      const Gk_BaseSurface3Handle surface = form.surface->clone();
+      surface->apply(place);
+      SCOPED_TRACE(testing::Message() << form.name << " at size " << size);
+      int misses = 0;
+      double worst = 0.0;
+      for (int i = 0; i < 300; ++i) {
+        const Point p = surface->eval({random.uniform(-kPi, kPi), random.uniform(-kPi / 2, kPi / 2)});
+        const double miss = surface->eval(surface->invert(p)).DistanceTo(p) / size;
+        misses += miss > 1e-9;
+        worst = std::max(worst, miss);
+      }
+      EXPECT_EQ(misses, 0) << "worst " << worst;
+    }
+  }
+}
+
+/// Whether `p` − S(uv) is perpendicular to both tangents, up to `tolerance` of their lengths and its own.
+testing::AssertionResult isStationary(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, const Point& p,
+                                      double tolerance) {
+  Gk_Flat3 frame(2);
+  Point away = p - surface.eval(uv, &frame);
+  away /= std::max({std::abs(away[0]), std::abs(away[1]), std::abs(away[2])});  // Its square may overflow.
+  for (const Point& tangent : {frame.uDeriv(), frame.vDeriv()}) {
+    if (std::abs(away * tangent) > tolerance * away.Length() * tangent.Length()) {
+      return testing::AssertionFailure() << "a tangent at " << uv << " turns "
+                                         << away * tangent / away.Length() / tangent.Length();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(EllipticForms, PointsFarAwayHaveTheFeetOfTheirDirections) {
+  const Point x(1, 0, 0);
+  const Point y(0, 1, 0);
+  const Point z(0, 0, 1);
+  const std::vector<Form> closed = {
+      ellipsoid("sphere", x * 2, y * 2, z * 2),
+      ellipsoid("triaxial ellipsoid", x * 3, y * 2, z),
+      ellipsoid("oblique ellipsoid", x, x + y * 2, y - z * 3),
+      mixedEllipsoid("oblique ellipsoid of axis ratio 1e5", 1e5),
+  };
+  const std::vector<Form> cylinders = {
+      cone("circular cylinder", x * 2, y * 2, 1, 0, 1),
+      cone("elliptic cylinder", x * 3, y, 1, 0, 1),
+      cone("cylinder over skewed axes", x * 2, {1.5, 0.5, 0}, 1, 0, -1),
+  };
+  const std::vector<Form> cones = {
+      cone("circular cone", x * 2, y * 2, 0.8, 0.6, 1),
+      cone("elliptic cone", x * 3, y * 1.2, 0.8, 0.6, 2),
+      cone("cone over skewed axes", x * 2, {1.5, 0.5, 0}, 0.6, 0.8, 1),
+  };
+  Random random(29);
+  std::vector<Point> directions;
+  for (int i = 0; i < 12; ++i) directions.push_back(random.point(1).Normalize());
+  for (const double size : {1e-3, 1.0, 1e3}) {
+    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), Point(3, -4, 5) * size, size);
+    const auto placed = [&](const Form& form) {
+      Gk_BaseSurface3Handle surface = form.surface->clone();
+      surface->apply(place);
+      return surface;
+    };
+    for (const double far : {1e10, 1e160, 1e200, 1e300}) {
+      // Seen from far away, a bounded form's nearest point is where its normal runs towards the point.
+      for (const Form& form : closed) {
+        SCOPED_TRACE(testing::Message() << form.name << " of size " << size << ", " << far << " away");
+        const Gk_BaseSurface3Handle surface = placed(form);
+        for (const Point& d : directions) {
+          const Point p = place.mapPoint({}) + place.mapVector(d) * far;
+          const KLOVPoint2D uv = surface->invert(p);
+          ASSERT_TRUE(uv.IsFinite()) << "towards " << d;
+          EXPECT_TRUE(isStationary(*surface, uv, p, 1e-9)) << "towards " << d;
+          EXPECT_GT((surface->eval(uv) - place.mapPoint({})) * place.mapVector(d), 0.0) << "towards " << d;
+        }
+      }
+
+      // A cylinder's, where its cross-section's normal does. Along the axis, such a point is known only to rounding.
+      for (const Form& form : cylinders) {
+        SCOPED_TRACE(testing::Message() << form.name << " of size " << size << ", " << far << " away");
+        const Gk_BaseSurface3Handle surface = placed(form);
+        for (Point d : directions) {
+          d[2] = 0;
+          const Point across = place.mapVector(d).Normalize();
+          const KLOVPoint2D uv = surface->invert(place.mapPoint(z * 0.7) + across * (far * size));
+          ASSERT_TRUE(uv.IsFinite()) << "towards " << d;
+          Gk_Flat3 frame(2);
+          surface->eval({0, uv[1]}, &frame);
+          EXPECT_LE(std::abs(across * frame.vDeriv()), 1e-9 * frame.vDeriv().Length()) << "towards " << d;
+          EXPECT_GT((frame.location() - place.mapPoint({})) * across, 0.0) << "towards " << d;
+        }
+      }
+
+      // A cone is the same at every scale about its apex.
+      for (const Form& form : cones) {
+        SCOPED_TRACE(testing::Message() << form.name << " of size " << size << ", " << far << " away");
+        const Gk_BaseSurface3Handle surface = placed(form);
+        const Point apex = static_cast<const Gk_Cone3&>(*surface).getApex();
+        for (const Point& d : directions) {
+          const Point near = apex + place.mapVector(d);
+          const double dense = denseDistance(*surface, form.spanFor(place.inverse().mapPoint(near), size), near);
+          const Point p = apex + place.mapVector(d) * far;
+          const KLOVPoint2D uv = surface->invert(p);
+          ASSERT_TRUE(uv.IsFinite()) << "towards " << d;
+          EXPECT_LE(((surface->eval(uv) - p) / far).Length(), dense + 1e-9 * size) << "towards " << d;
+        }
+      }
+    }
+  }
+}
+
+TEST(EllipticForms, PointsWhoseOffsetOverflowsAreReported) {
+  const Point centre(-1e308, 0, 0);
+  const Point x(1, 0, 0);
+  const Point y(0, 1, 0);
+  const Point z(0, 0, 1);
+  const Named<Gk_BaseSurface3Handle> surfaces[] = {
+      {"sphere", new Gk_Ellipsoid3(centre, x, y, z)},
+      {"oblique ellipsoid", new Gk_Ellipsoid3(centre, x, x + y * 2, y - z * 3)},
+      {"elliptic cylinder", new Gk_Cone3({centre, x * 3, y}, 1, 0, 1, true)},
+      {"circular cone", new Gk_Cone3({centre, x, y}, 0.8, 0.6, 1, false)},
+      {"elliptic cone", new Gk_Cone3({centre, x * 3, y}, 0.8, 0.6, 1, false)},
+  };
+  for (const auto& [name, surface] : surfaces) {
+    SCOPED_TRACE(name);
+    Gk_Flat3 frame(2);
+    for (const Point& p : {Point(1e308, 0, 0), Point(1e308, 1e308, -1e308)}) {
+      EXPECT_REPORTS(EXPECT_TRUE(surface->invert(p, &frame).IsFinite()));
+      EXPECT_TRUE(frame.location().IsFinite());
     }
   }
 }
