@@ -1,4 +1,5 @@
 #include <climits>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -136,6 +137,7 @@ TEST(LineIntersection, FindsTrueMeetingsWhateverTheDirectionsLengths) {
     double t1, t2;
   } cases[] = {
       {"oblique", {0, -1, 0}, {0.6, 0.8, 0}, true, 0.75, 1.25},
+      {"square", {1, -1, 0}, {0, 1, 0}, true, 1, 1},
       {"dot product 1", {0, 0, -2}, {1, 0, 1}, true, 2, 2},
       {"short direction", {1, -1, 0}, {0, 1e-6, 0}, true, 1, 1e6},
       {"skew", {1, -1, 5}, {0, 1, 0}, false, 0, 0},
@@ -147,15 +149,25 @@ TEST(LineIntersection, FindsTrueMeetingsWhateverTheDirectionsLengths) {
       {"1e-2 from parallel", {0, -1, 0}, {1, 1e-2, 0}, true, 100, 100},
       {"1e-2 from parallel, short", {0, -1, 0}, {1e-3, 1e-5, 0}, true, 100, 1e5},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    double t1 = 9.0;
-    double t2 = 9.0;
-    GLIB_Point meet(3);
-    EXPECT_EQ(Intersect3DLines(GLIB_Point(3), glibPoint({1, 0, 0}), c.origin, c.direction, &t1, &t2, &meet), c.meets);
-    EXPECT_DOUBLE_EQ(t1, c.t1);
-    EXPECT_DOUBLE_EQ(t2, c.t2);
-    EXPECT_EQ(meet, glibPoint({c.t1, 0, 0}));
+  // Both directions stretched alike: the lines stay the same, and each parameter shrinks by the stretch.
+  for (const double stretch : {1.0, 1e100, 1e150, 1e-100}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", directions times " << stretch);
+      double t1 = 9.0;
+      double t2 = 9.0;
+      GLIB_Point meet(3);
+      EXPECT_EQ(Intersect3DLines(GLIB_Point(3), glibPoint({stretch, 0, 0}), c.origin, GLIB_Point(c.direction) * stretch,
+                                 &t1, &t2, &meet),
+                c.meets);
+      if (stretch == 1.0) {
+        EXPECT_DOUBLE_EQ(t1, c.t1);
+        EXPECT_DOUBLE_EQ(t2, c.t2);
+      } else {
+        EXPECT_NEAR(t1 * stretch, c.t1, 1e-14 * std::abs(c.t1));
+        EXPECT_NEAR(t2 * stretch, c.t2, 1e-14 * std::abs(c.t2));
+      }
+      EXPECT_EQ(meet, glibPoint({c.t1, 0, 0}));
+    }
   }
 }
 
