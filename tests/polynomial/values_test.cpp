@@ -1,5 +1,6 @@
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 
@@ -56,19 +57,48 @@ TEST(PolynomialBlocks, OwnTheirValuesAndCopyThemDeeply) {
   EXPECT_EQ(GLIB_PP_Arc(0, 1, false, points).Eval(0.3), arc.Eval(0.3));
 }
 
-TEST(PolynomialBlocks, ReadNoFurtherThanTheirValues) {
-  GLIB_Bez_CntrPts points = bezierPoints({{1, 2}, {3, 4}});
-  points.degree = 3;
+/// Frees the values of `block`, raises one of its counts with `raise` and gives it a new array of 1, 2, 3, … of the
+/// `size` that the counts now say, as its callers do. The allocator tends to hand the freed address straight back, and
+/// that must not matter.
+template <class Block, class Raise>
+void expectRaisedCountsRead(Block& block, double* Block::*field, Raise raise, std::size_t size) {
+  delete[] std::exchange(block.*field, nullptr);
+  raise(block);
+  EXPECT_TRUE(block.values().empty());
+  block.*field = new double[size];
+  std::iota(block.*field, block.*field + size, 1.0);
+  std::vector<double> expected(size);
+  std::iota(expected.begin(), expected.end(), 1.0);
+  EXPECT_THAT(block.values(), ElementsAreArray(expected));
+  EXPECT_THAT(Block(block).values(), ElementsAreArray(expected));
+}
+
+TEST(PolynomialBlocks, HoldAsManyValuesAsTheirCountsSay) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    GLIB_Point_Array array(1, 2);
+    expectRaisedCountsRead(
+        array, &GLIB_Point_Array::data, [](auto& a) { a.count = 3; }, 3);
+    GLIB_Bez_CntrPts points(1, 1, nullptr);
+    expectRaisedCountsRead(
+        points, &GLIB_Bez_CntrPts::pts, [](auto& p) { p.degree = 2; }, 3);
+    EXPECT_EQ(GLIB_Bez_CntrPts(points).GetPoint(2), glibPoint({3}));
+    GLIB_Bez_CntrMat net(0, 1, 1, nullptr);
+    expectRaisedCountsRead(
+        net, &GLIB_Bez_CntrMat::pts, [](auto& n) { n.uDeg = 1; }, 4);
+  }
+
+  // A lowered count hides the values past it; values that are gone are not read.
+  GLIB_Bez_CntrPts points = bezierPoints({{1, 2}, {3, 4}, {5, 6}});
+  points.degree = 1;
   EXPECT_EQ(points.values().size(), 4u);
   EXPECT_REPORTS(EXPECT_EQ(points.GetPoint(2), GLIB_Point(2)));
-  EXPECT_REPORTS(EXPECT_FALSE(points.SetPoint(glibPoint({1, 1}), 3)));
-  EXPECT_EQ(GLIB_Bez_CntrPts(points).values().size(), 4u);
+  EXPECT_REPORTS(EXPECT_FALSE(points.SetPoint(glibPoint({1, 1}), 2)));
+  EXPECT_EQ(GLIB_PP_Arc(0, 1, false, points).Eval(1), glibPoint({3, 4}));
+  delete[] std::exchange(points.pts, nullptr);
+  EXPECT_TRUE(GLIB_Bez_CntrPts(points).values().empty());
+  EXPECT_REPORTS(EXPECT_EQ(points.GetPoint(0), GLIB_Point(2)));
   EXPECT_REPORTS(GLIB_PP_Arc(0, 1, false, points));
-
-  // An array of the new size, given by the caller, is the block's to free.
-  delete[] std::exchange(points.pts, new double[8]{1, 2, 3, 4, 5, 6, 7, 8});
-  EXPECT_EQ(points.GetPoint(3), glibPoint({7, 8}));
-  EXPECT_EQ(GLIB_PP_Arc(0, 1, false, points).Eval(1), glibPoint({7, 8}));
 }
 
 TEST(PolynomialPoint, ComputesAndCopiesDeeplyInAnyDimension) {
