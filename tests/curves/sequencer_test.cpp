@@ -229,7 +229,7 @@ Curves cutRun(Random& random, double tol, bool straight, int count, const Steps&
 
 /// Expects the run back whole, in its order or the reverse, with every joint met, and then every piece as it was given.
 template <int N>
-void rejoinsScrambledRun(Random& random, double tol, bool straight, int count, const Steps& steps = {}) {
+void rejoinsScrambledRun(Random& random, double tol, bool straight, int count, const Steps& steps) {
   using Segment = Piece<N>;
   const Curves input = cutRun<N>(random, tol, straight, count, steps);
   std::vector<bool> given(count);
@@ -264,50 +264,33 @@ void rejoinsScrambledRun(Random& random, double tol, bool straight, int count, c
   }
 }
 
-TEST(Sequencer, RejoinsRunsCutIntoScrambledPieces) {
+/// `trials` runs of each kind, straight and bent, in the plane and in space, at three sizes, with 2 to `most` pieces.
+void rejoinsScrambledRuns(int trials, int most, const Steps& steps) {
   Random random;
   for (const double scale : {1e-6, 1.0, 1e6}) {
     for (const bool straight : {true, false}) {
-      for (int trial = 0; trial < 60; ++trial) {
-        const int count = 2 + trial % 9;
+      for (int trial = 0; trial < trials; ++trial) {
+        const int count = 2 + trial % (most - 1);
         SCOPED_TRACE(testing::Message() << "scale " << scale << (straight ? " straight" : " bent") << ", trial "
                                         << trial << ", " << count << " pieces");
         {
           SCOPED_TRACE("plane");
-          rejoinsScrambledRun<2>(random, 0.01 * scale, straight, count);
+          rejoinsScrambledRun<2>(random, 0.01 * scale, straight, count, steps);
         }
         {
           SCOPED_TRACE("space");
-          rejoinsScrambledRun<3>(random, 0.01 * scale, straight, count);
+          rejoinsScrambledRun<3>(random, 0.01 * scale, straight, count, steps);
         }
-        if (HasFatalFailure()) return;
+        if (testing::Test::HasFatalFailure()) return;
       }
     }
   }
 }
 
+TEST(Sequencer, RejoinsRunsCutIntoScrambledPieces) { rejoinsScrambledRuns(60, 10, {}); }
+
 // Both ends of each piece lie within the tolerance of a joint, and often of two.
-TEST(Sequencer, RejoinsRunsOfPiecesShorterThanTheTolerance) {
-  Random random;
-  for (const double scale : {1e-6, 1.0, 1e6}) {
-    for (const bool straight : {true, false}) {
-      for (int trial = 0; trial < 25; ++trial) {
-        const int count = 2 + trial % 12;
-        SCOPED_TRACE(testing::Message() << "scale " << scale << (straight ? " straight" : " bent") << ", trial "
-                                        << trial << ", " << count << " pieces");
-        {
-          SCOPED_TRACE("plane");
-          rejoinsScrambledRun<2>(random, 0.01 * scale, straight, count, {0.3, 0.9, true});
-        }
-        {
-          SCOPED_TRACE("space");
-          rejoinsScrambledRun<3>(random, 0.01 * scale, straight, count, {0.3, 0.9, true});
-        }
-        if (HasFatalFailure()) return;
-      }
-    }
-  }
-}
+TEST(Sequencer, RejoinsRunsOfPiecesShorterThanTheTolerance) { rejoinsScrambledRuns(25, 13, {0.3, 0.9, true}); }
 
 TEST(Sequencer, ReadsRangesOfChainsLeniently) {
   KLOVCurveSequencer sequencer(segments({{0, 0, 1, 0}, {1, 0, 1, 1}, {5, 0, 6, 0}, {8, 0, 9, 0}}), kTol);
