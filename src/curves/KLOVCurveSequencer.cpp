@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -256,8 +257,11 @@ class FreeEnds {
     const auto cube = _cubes.find(cubeOf(spot));
     if (cube == _cubes.end()) return;
     std::vector<End>& ends = cube->second;
+    // Compared bit for bit, so that an end with NaN is found again too.
+    using Bits = std::array<std::uint64_t, 3>;
     const auto found = std::find_if(ends.begin(), ends.end(), [&](const End& end) {
-      return end.owner == owner && end.spot.at == spot.at && end.spot.dim == spot.dim;
+      return end.owner == owner && std::bit_cast<Bits>(end.spot.at) == std::bit_cast<Bits>(spot.at) &&
+             end.spot.dim == spot.dim;
     });
     if (found == ends.end()) return;
     *found = ends.back();
@@ -396,7 +400,9 @@ class KLOVCurveSequencer::Chaining {
       std::map<std::size_t, crvChain*> hosts;
       for (const KLOVPoint* end : {piece->startPt(), piece->endPt()}) {
         _free.near(end, _s._tol, [&](const FreeEnds::End& other) {
-          if (other.chain && other.chain != piece.get()) hosts[other.serial] = other.chain;
+          if (other.chain && other.chain != piece.get() && bySerial.contains(other.serial)) {
+            hosts[other.serial] = other.chain;
+          }
         });
       }
       for (const auto& [hostSerial, host] : hosts) {

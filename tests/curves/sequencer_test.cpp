@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -304,6 +307,26 @@ TEST(Sequencer, ReadsRangesOfChainsLeniently) {
 
   KLOVCurveSequencer(sequencer).init();
   EXPECT_EQ(spell(sequencer.getFlatSeq(0, 0)), "ABCD");
+}
+
+TEST(Sequencer, KeepsEveryCurveOnceWhateverItsEnds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::array<double, 4>> rows = {
+      {nan, 0, 0, 0},   {0, 0, 0.004, 0},     {0.004, 0, nan, nan},     {0.008, 0, 0.004, 0},    {inf, 0, 0.008, 0},
+      {0, 0.003, 0, 0}, {nan, nan, 0, 0.003}, {0.004, 0.003, 0, 0.003}, {-inf, 1, 0.004, 0.003}, {0.006, 0, 0.006, 0}};
+  Random random;
+  for (int trial = 0; trial < 50; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<std::array<double, 4>> scrambled;
+    for (const auto& row : rows) scrambled.insert(scrambled.begin() + random.uniform(0, scrambled.size() + 0.99), row);
+    KLOVCurveSequencer sequencer(segments(scrambled), kTol);
+    sequencer.order();
+    std::string names = spell(sequencer.getFlatSeq(0, 0));
+    std::transform(names.begin(), names.end(), names.begin(), [](char c) { return std::toupper(c); });
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, "ABCDEFGHIJ");
+  }
 }
 
 TEST(Sequencer, NeverJoinsCurvesOfDifferentDimensions) {
