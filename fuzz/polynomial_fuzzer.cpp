@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "damaged_curves.h"
@@ -42,6 +43,15 @@ std::vector<double> numbers(DamagedFile& file, long long count) {
 template <class T>
 T* mostly(DamagedFile& file, T* pointer) {
   return file.choice(32) == 1 ? nullptr : pointer;
+}
+
+/// Gives a block whose counts were changed a new array of as many values as they now say, as its callers must.
+template <class Block>
+void renewValues(Block& block, double* Block::*field, DamagedFile& file) {
+  const std::vector<double> values = numbers(file, std::ssize(block.values()));
+  double* fresh = values.empty() ? nullptr : new double[values.size()];
+  std::ranges::copy(values, fresh);
+  delete[] std::exchange(block.*field, fresh);
 }
 
 GLIB_Point point(DamagedFile& file, int usualDim) {
@@ -99,12 +109,14 @@ Arc arc(DamagedFile& file, const Gk_Domain& range, int dim) {
       GLIB_Bez_CntrPts points(degree, dim, values.data());
       points.SetPoint(points.GetPoint(file.integer(3)), file.integer(3));
       points.degree = mostly(file, degree);
+      if (points.degree != degree) renewValues(points, &GLIB_Bez_CntrPts::pts, file);
       return create(range.low(), range.high(), rational, points);
     }
     default: {
       GLIB_Point_Array coeffs(dim, degree + 1);
       std::ranges::copy(numbers(file, std::ssize(coeffs.values())), coeffs.data);
       coeffs.dim = mostly(file, dim);
+      if (coeffs.dim != dim) renewValues(coeffs, &GLIB_Point_Array::data, file);
       return create(range.low(), range.high(), rational, mostly(file, &coeffs));
     }
   }
@@ -233,6 +245,7 @@ Patch patch(DamagedFile& file, const Gk_Domain& u, const Gk_Domain& v, int uDeg,
     default:
       GLIB_Bez_CntrMat net(uDeg, vDeg, dim, values.data());
       net.uDeg = mostly(file, uDeg);
+      if (net.uDeg != uDeg) renewValues(net, &GLIB_Bez_CntrMat::pts, file);
       return create(u.low(), u.high(), v.low(), v.high(), rational, net);
   }
 }

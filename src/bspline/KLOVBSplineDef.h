@@ -82,7 +82,8 @@ class KLOV_GEOMETRY_API KLOVBSplineDef {
   bool degreeElevate(int n);
 
   /// The control polygon and, in `opened`, the knots of a periodic curve cut open at `t`. The polygon goes back through
-  /// `ReleasePolygon`; it is null if the curve is not periodic or not editable.
+  /// `ReleasePolygon`; it is null if the curve is not periodic or not editable, and after a failed check if its ends
+  /// do not meet across the seam (see `KLOVBSpline3D::splitOpen`).
   KLOVPolygon* SplitOpenPolygon(double t, Gk_Partition& opened);
 
  protected:

@@ -20,8 +20,12 @@ struct compareInfo {
 
 /// Arranges loose curves into chains that join end to end within a tolerance, and turns curves round to suit.
 ///
-/// A piece that comes within the tolerance of the chain in only one orientation takes that one. Otherwise it takes the
-/// orientation whose two joints have the smaller sum of gaps, and its own in a tie.
+/// A piece that comes within the tolerance of the chain in only one orientation takes that one, and one that does in
+/// both, as a piece shorter than the tolerance may, takes the nearer joint. Otherwise it takes the orientation whose
+/// two joints have the smaller sum of gaps, and its own in a tie.
+///
+/// Where a third end lies nearer to either end of a joint than they lie to each other, the joint is left to that end:
+/// ends that meet exactly are never passed over for ends that merely come within the tolerance.
 ///
 /// A sequencer and its chains belong to one thread. Copies share the curves and the chains made so far.
 class KLOV_GEOMETRY_API KLOVCurveSequencer {
@@ -128,7 +132,8 @@ class KLOV_GEOMETRY_API KLOVCurveSequencer {
   KLOVCurveSequencer& operator=(const KLOVCurveSequencer&) = default;
   virtual ~KLOVCurveSequencer();
 
-  /// Builds the chains afresh and returns their number, in quadratic time at worst. The curves that it turns round
+  /// Builds the chains afresh and returns their number, in quadratic time at worst and about linear time where few ends
+  /// lie within the tolerance of one another. The curves that it turns round
   /// stay so until `resetCrvDir`, `init` or the next `order`. Of exactly two chains, the second follows the first.
   int order();
 
@@ -155,9 +160,9 @@ class KLOV_GEOMETRY_API KLOVCurveSequencer {
  private:
   static constexpr double kNoGap = -1.0;
 
-  void place(const crvLinkHandle& link);
-  void mergeChains();
-  bool absorb(crvChain& host, const crvChainHandle& piece);
+  class Chaining;
+  friend class Chaining;
+
   void measureEndGaps();
   std::span<const crvChainHandle> chains(int first, int end) const;
 

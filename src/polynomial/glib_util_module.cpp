@@ -28,6 +28,29 @@ int FallingFactorial(int n, int k) {
   return static_cast<int>(result);
 }
 
+namespace {
+
+/// A direction as a unit vector and the length it had. The largest coordinate is divided out first, so that no square
+/// overflows or underflows whatever the length; null for a direction without length.
+struct Direction {
+  GLIB_Point unit;
+  double largest = 0.0;  ///< The length is largest · norm.
+  double norm = 0.0;
+
+  explicit Direction(const GLIB_Point& d) {
+    for (const double c : d.coords()) largest = std::max(largest, std::abs(c));
+    if (largest == 0.0) return;
+    unit = d / largest;
+    norm = unit.Length();
+    unit = unit / norm;
+  }
+
+  /// The parameter along the direction that reaches as far as `distance` along the unit vector.
+  double parameter(double distance) const { return distance / norm / largest; }
+};
+
+}  // namespace
+
 bool Intersect3DLines(const GLIB_Point& p1, const GLIB_Point& d1, const GLIB_Point& p2, const GLIB_Point& d2,
                       double* t1, double* t2, GLIB_Point* meet) {
   if (!check(t1 && t2)) return false;
@@ -35,24 +58,26 @@ bool Intersect3DLines(const GLIB_Point& p1, const GLIB_Point& d1, const GLIB_Poi
   const auto isInSpace = [](const GLIB_Point& p) { return p.GetDim() == 3 && p.IsFinite(); };
   if (!check(isInSpace(p1) && isInSpace(d1) && isInSpace(p2) && isInSpace(d2))) return false;
 
+  const Direction a(d1);
+  const Direction b(d2);
+  if (a.largest == 0.0 || b.largest == 0.0) return false;
   const double zero = GLIB_Shared::GetZero();
-  const GLIB_Point normal = GLIB_Point::VectorProduct(d1, d2);
+  // Between unit directions the normal is as long as the sine of the angle, and the cosine is judged against 1, so
+  // lines count as parallel up to an angle of about √(2·zero).
+  const GLIB_Point normal = GLIB_Point::VectorProduct(a.unit, b.unit);
+  const double sineSquared = normal * normal;
   const GLIB_Point offset = p2 - p1;
-  // The cosine of the angle between the lines is judged against 1, as between unit directions, so lines count as
-  // parallel up to an angle of about √(2·zero).
-  GLIB_Point u1 = d1;
-  GLIB_Point u2 = d2;
-  u1.Normalize();
-  u2.Normalize();
-  const bool areParallel = std::abs(std::abs(u1 * u2) - 1.0) < zero || normal.Length() == 0.0;
-  const bool areSkew = std::abs(offset * normal) > zero * normal.Length();
+  const bool areParallel = std::abs(std::abs(a.unit * b.unit) - 1.0) < zero || sineSquared == 0.0;
+  const bool areSkew = std::abs(offset * normal) > zero * std::sqrt(sineSquared);
   if (areParallel || areSkew) return false;
 
-  const double along1 = GLIB_Point::VectorProduct(offset, d2) * normal / (normal * normal);
-  const double along2 = GLIB_Point::VectorProduct(offset, d1) * normal / (normal * normal);
-  if (!std::isfinite(along1) || !std::isfinite(along2)) return false;
-  *t1 = along1;
-  *t2 = along2;
-  if (meet) *meet = p1 + d1 * along1;
+  const double along1 = GLIB_Point::VectorProduct(offset, b.unit) * normal / sineSquared;
+  const double along2 = GLIB_Point::VectorProduct(offset, a.unit) * normal / sineSquared;
+  const double param1 = a.parameter(along1);
+  const double param2 = b.parameter(along2);
+  if (!std::isfinite(param1) || !std::isfinite(param2)) return false;
+  *t1 = param1;
+  *t2 = param2;
+  if (meet) *meet = p1 + a.unit * along1;
   return true;
 }

@@ -14,7 +14,6 @@
 #include "polynomial/glib_power_basis.h"
 
 using klov::detail::check;
-using klov::detail::HeldValues;
 using klov::detail::valueCount;
 
 namespace {
@@ -23,24 +22,22 @@ constexpr double kSamePoint = 1e-6;
 constexpr double kDefaultTol = 1e-3;
 constexpr double kDefaultZero = 1e-5;
 
-/// A new array of `count` values copied from `from`, or of zeros if it is null, which `held` records; null for none.
-/// The caller's block takes it over at once.
-double* newValues(std::size_t count, const double* from, HeldValues& held) {
-  held = {};
+/// A new array of `count` values copied from `from`, or of zeros if it is null; null for none. The caller's block
+/// takes it over at once.
+double* newValues(std::size_t count, const double* from) {
   if (count == 0) return nullptr;
   auto values = std::make_unique<double[]>(count);
   if (from) std::copy_n(from, count, values.get());
-  held = {values.get(), count};
   return values.release();
 }
 
-double* newValues(std::span<const double> from, HeldValues& held) { return newValues(from.size(), from.data(), held); }
+double* newValues(std::span<const double> from) { return newValues(from.size(), from.data()); }
 
-/// The `counted` values from `field` on; no more than there are, where it still points at the array made for it.
-std::span<double> viewOf(double* field, const HeldValues& held, std::optional<int> counted) {
+/// The `counted` values from `field` on. The counts are the only record of the array's size: a caller who raises one
+/// gives the field a new array, and the allocator may well place it where the old one was.
+std::span<double> viewOf(double* field, std::optional<int> counted) {
   if (!field || !counted) return {};
-  const auto size = static_cast<std::size_t>(*counted);
-  return {field, field == held.start ? std::min(size, held.size) : size};
+  return {field, static_cast<std::size_t>(*counted)};
 }
 
 bool checkPointIndex(const GLIB_Bez_CntrPts& points, int i) {
@@ -185,30 +182,28 @@ GLIB_Point_Array::GLIB_Point_Array(int dim, int count) {
   if (!check(size.has_value())) return;
   this->dim = dim;
   this->count = count;
-  data = newValues(*size, nullptr, _held);
+  data = newValues(*size, nullptr);
 }
 
 GLIB_Point_Array::GLIB_Point_Array(const GLIB_Point_Array& other) : dim(other.dim), count(other.count) {
-  data = newValues(other.values(), _held);
+  data = newValues(other.values());
 }
 
 GLIB_Point_Array::GLIB_Point_Array(GLIB_Point_Array&& other) noexcept
     : dim(std::exchange(other.dim, 0)),
       count(std::exchange(other.count, 0)),
-      data(std::exchange(other.data, nullptr)),
-      _held(std::exchange(other._held, {})) {}
+      data(std::exchange(other.data, nullptr)) {}
 
 GLIB_Point_Array& GLIB_Point_Array::operator=(GLIB_Point_Array other) noexcept {
   std::swap(dim, other.dim);
   std::swap(count, other.count);
   std::swap(data, other.data);
-  std::swap(_held, other._held);
   return *this;
 }
 
 GLIB_Point_Array::~GLIB_Point_Array() { delete[] std::exchange(data, nullptr); }
 
-std::span<double> GLIB_Point_Array::values() { return viewOf(data, _held, valueCount({dim, count})); }
+std::span<double> GLIB_Point_Array::values() { return viewOf(data, valueCount({dim, count})); }
 
 std::span<const double> GLIB_Point_Array::values() const { return const_cast<GLIB_Point_Array&>(*this).values(); }
 
@@ -217,30 +212,28 @@ GLIB_Bez_CntrPts::GLIB_Bez_CntrPts(int degree, int dim, const double* data) {
   if (!check(degree >= 0 && size)) return;
   this->degree = degree;
   this->dim = dim;
-  pts = newValues(*size, data, _held);
+  pts = newValues(*size, data);
 }
 
 GLIB_Bez_CntrPts::GLIB_Bez_CntrPts(const GLIB_Bez_CntrPts& other) : degree(other.degree), dim(other.dim) {
-  pts = newValues(other.values(), _held);
+  pts = newValues(other.values());
 }
 
 GLIB_Bez_CntrPts::GLIB_Bez_CntrPts(GLIB_Bez_CntrPts&& other) noexcept
     : degree(std::exchange(other.degree, 0)),
       dim(std::exchange(other.dim, 0)),
-      pts(std::exchange(other.pts, nullptr)),
-      _held(std::exchange(other._held, {})) {}
+      pts(std::exchange(other.pts, nullptr)) {}
 
 GLIB_Bez_CntrPts& GLIB_Bez_CntrPts::operator=(GLIB_Bez_CntrPts other) noexcept {
   std::swap(degree, other.degree);
   std::swap(dim, other.dim);
   std::swap(pts, other.pts);
-  std::swap(_held, other._held);
   return *this;
 }
 
 GLIB_Bez_CntrPts::~GLIB_Bez_CntrPts() { delete[] std::exchange(pts, nullptr); }
 
-std::span<double> GLIB_Bez_CntrPts::values() { return viewOf(pts, _held, valueCount({degree + 1LL, dim})); }
+std::span<double> GLIB_Bez_CntrPts::values() { return viewOf(pts, valueCount({degree + 1LL, dim})); }
 
 std::span<const double> GLIB_Bez_CntrPts::values() const { return const_cast<GLIB_Bez_CntrPts&>(*this).values(); }
 
@@ -260,32 +253,30 @@ GLIB_Bez_CntrMat::GLIB_Bez_CntrMat(int uDeg, int vDeg, int dim, const double* da
   this->uDeg = uDeg;
   this->vDeg = vDeg;
   this->dim = dim;
-  pts = newValues(*size, data, _held);
+  pts = newValues(*size, data);
 }
 
 GLIB_Bez_CntrMat::GLIB_Bez_CntrMat(const GLIB_Bez_CntrMat& other) : uDeg(other.uDeg), vDeg(other.vDeg), dim(other.dim) {
-  pts = newValues(other.values(), _held);
+  pts = newValues(other.values());
 }
 
 GLIB_Bez_CntrMat::GLIB_Bez_CntrMat(GLIB_Bez_CntrMat&& other) noexcept
     : uDeg(std::exchange(other.uDeg, 0)),
       vDeg(std::exchange(other.vDeg, 0)),
       dim(std::exchange(other.dim, 0)),
-      pts(std::exchange(other.pts, nullptr)),
-      _held(std::exchange(other._held, {})) {}
+      pts(std::exchange(other.pts, nullptr)) {}
 
 GLIB_Bez_CntrMat& GLIB_Bez_CntrMat::operator=(GLIB_Bez_CntrMat other) noexcept {
   std::swap(uDeg, other.uDeg);
   std::swap(vDeg, other.vDeg);
   std::swap(dim, other.dim);
   std::swap(pts, other.pts);
-  std::swap(_held, other._held);
   return *this;
 }
 
 GLIB_Bez_CntrMat::~GLIB_Bez_CntrMat() { delete[] std::exchange(pts, nullptr); }
 
-std::span<double> GLIB_Bez_CntrMat::values() { return viewOf(pts, _held, valueCount({uDeg + 1LL, vDeg + 1LL, dim})); }
+std::span<double> GLIB_Bez_CntrMat::values() { return viewOf(pts, valueCount({uDeg + 1LL, vDeg + 1LL, dim})); }
 
 std::span<const double> GLIB_Bez_CntrMat::values() const { return const_cast<GLIB_Bez_CntrMat&>(*this).values(); }
 

@@ -99,21 +99,11 @@ class GLIB_UVBox {
   double vMax;
 };
 
-namespace klov::detail {
-
-/// The array that a block below made for its pointer field, so that a count raised by hand over it leads no read past
-/// its end.
-struct HeldValues {
-  const double* start = nullptr;
-  std::size_t size = 0;
-};
-
-}  // namespace klov::detail
-
 // The three blocks below are plain structs whose pointer field callers read, write and pass on. Each owns the values
 // behind that pointer: an array of `double` made with `new[]`, which the destructor frees with `delete[]`, or null.
-// The other fields count those values; a caller who raises a count must give the pointer an array of the new size
-// (and free the old one). Copies are deep, and a moved-from block is empty.
+// The other fields count those values, and they are the blocks' only record of how many there are: a caller who
+// raises a count must give the pointer an array of the new size (and free the old one), and one who lowers it hides
+// the values past it. Copies are deep, and a moved-from block is empty.
 
 /// A block of points of one dimension, all zero at first.
 struct KLOV_GEOMETRY_API GLIB_Point_Array {
@@ -123,16 +113,13 @@ struct KLOV_GEOMETRY_API GLIB_Point_Array {
   GLIB_Point_Array& operator=(GLIB_Point_Array other) noexcept;
   ~GLIB_Point_Array();
 
-  /// The dim·count values behind `data`, or fewer where the counts outgrew the array made for them.
+  /// The dim·count values behind `data`; none while it is null.
   std::span<double> values();
   std::span<const double> values() const;
 
   int dim = 0;
   int count = 0;
   double* data = nullptr;  ///< Coordinate d of point i is at i·dim + d.
-
- private:
-  klov::detail::HeldValues _held;
 };
 
 /// The Bezier control points of one arc. A weight counts as a coordinate.
@@ -144,11 +131,11 @@ struct KLOV_GEOMETRY_API GLIB_Bez_CntrPts {
   GLIB_Bez_CntrPts& operator=(GLIB_Bez_CntrPts other) noexcept;
   ~GLIB_Bez_CntrPts();
 
-  /// The (degree + 1)·dim values behind `pts`, or fewer where the counts outgrew the array made for them.
+  /// The (degree + 1)·dim values behind `pts`; none while it is null.
   std::span<double> values();
   std::span<const double> values() const;
 
-  /// An index outside 0 … degree, or past the values, is a failed check and gives the origin.
+  /// An index outside 0 … degree, or without values, is a failed check and gives the origin.
   GLIB_Point GetPoint(int i) const;
 
   /// False, with nothing changed, for a point of another dimension or an index that fails its check.
@@ -157,9 +144,6 @@ struct KLOV_GEOMETRY_API GLIB_Bez_CntrPts {
   int degree = 0;
   int dim = 0;
   double* pts = nullptr;  ///< Coordinate d of point i is at i·dim + d.
-
- private:
-  klov::detail::HeldValues _held;
 };
 
 /// The Bezier control net of one patch. Whoever fills or reads it says which index runs fastest.
@@ -171,7 +155,7 @@ struct KLOV_GEOMETRY_API GLIB_Bez_CntrMat {
   GLIB_Bez_CntrMat& operator=(GLIB_Bez_CntrMat other) noexcept;
   ~GLIB_Bez_CntrMat();
 
-  /// The (uDeg + 1)·(vDeg + 1)·dim values behind `pts`, or fewer where the counts outgrew the array made for them.
+  /// The (uDeg + 1)·(vDeg + 1)·dim values behind `pts`; none while it is null.
   std::span<double> values();
   std::span<const double> values() const;
 
@@ -179,9 +163,6 @@ struct KLOV_GEOMETRY_API GLIB_Bez_CntrMat {
   int vDeg = 0;
   int dim = 0;
   double* pts = nullptr;  ///< Point by point.
-
- private:
-  klov::detail::HeldValues _held;
 };
 
 /// The two tolerances of the polynomial library. Each thread may set its own; what thread 0, the one that loaded the

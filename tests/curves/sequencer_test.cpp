@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -72,6 +75,11 @@ TEST(Sequencer, ChainsSegmentsAndMeasuresTheGaps) {
       {"head to head on a line", {{0, 0, 1, 0}, {2, 0, 1, 0}}, "Ab|", 0, 2, 2},
       {"tail to tail on a line", {{0, 0, 1, 0}, {0, 0, -1, 0}}, "bA|", 0, 2, 2},
       {"near tie goes to the end", {{0, 0, 1, 0}, {1, 5e-6, 0, 0}}, "AB|", 0, 0, 0},
+      // Both ends of a piece no longer than the tolerance come near the chain's end; the nearer one meets it.
+      {"as long as the tolerance, turned", {{0, 0, 0.01, 0}, {0.02, 0, 0.01, 0}}, "Ab|", 0, 0.02, 0.02},
+      {"shorter than the tolerance, turned", {{0, 0, 0.005, 0}, {0.01, 0, 0.005, 0}}, "Ab|", 0, 0.01, 0.01},
+      {"shorter than the tolerance, before", {{0, 0, 0.005, 0}, {-0.008, 0, 0, 0}}, "BA|", 0, 0.013, 0.013},
+      {"two short pieces", {{0, 0, 0.004, 0.003}, {0.004, 0.003, 0, 0.006}}, "AB|", 0, 0.006, 0.006},
       {"closed takes no more", {{0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 0}, {0, 0, -2, 0}}, "ABC|D|", 0, 0, 2},
       {"second chain follows", {{0, 0, 4, 0}, {0, 2, 2, 5}, {2, 5, 4, 1}}, "A|cb|", 0, 1, 2},
       {"bridge",
@@ -181,18 +189,25 @@ Piece<N>* makePiece(Random& random, int index, const detail::PointOf<N>& start, 
   return new Piece<N>(index, new detail::BSCurveOf<N>(detail::BSCurveDefOf<N>(def)), def.domain());
 }
 
+/// How long the steps of a run are, in tolerances, and whether its pieces always meet exactly.
+struct Steps {
+  double shortest = 100;
+  double longest = 300;
+  bool exact = false;
+};
+
 /// A run of `count` pieces, on one line if `straight`, cut apart, scrambled and turned at random. Each joint gap is
-/// below a fifth of `tol`. Every step moves at least a tenth of its length along the run's axis, and steps are much
-/// longer than `tol`, so no end of a piece comes near a joint other than its own.
+/// below a fifth of `tol`, and none in a quarter of the runs. Every step moves at least a tenth of its length along the
+/// run's axis. Where the steps are much longer than `tol`, no end of a piece comes near a joint other than its own.
 template <int N>
-Curves cutRun(Random& random, double tol, bool straight, int count) {
+Curves cutRun(Random& random, double tol, bool straight, int count, const Steps& steps = {}) {
   using Point = detail::PointOf<N>;
   const double scale = 100 * tol;
   const double slip = 0.099 * tol;  // The most that one end of a joint lies off the joint.
   Point axis;
   while (axis.Length() < 0.5) axis = randomVector<N>(random, 1);
   axis = axis.Normalize();
-  const bool exact = random.uniform(0, 1) < 0.25;
+  const bool exact = random.uniform(0, 1) < 0.25 || steps.exact;
   const auto offset = [&] {
     if (exact) return Point();
     return straight ? axis * random.uniform(-slip, slip) : randomVector<N>(random, slip / std::sqrt(N));
@@ -201,7 +216,7 @@ Curves cutRun(Random& random, double tol, bool straight, int count) {
   std::vector<Point> joints = {randomVector<N>(random, 10 * scale)};
   for (int i = 0; i < count; ++i) {
     const Point direction = straight ? axis : (axis + randomVector<N>(random, 0.45)).Normalize();
-    joints.push_back(joints.back() + direction * (random.uniform(1, 3) * scale));
+    joints.push_back(joints.back() + direction * (random.uniform(steps.shortest, steps.longest) * tol));
   }
   Curves pieces;
   Point start = joints[0];
@@ -217,9 +232,9 @@ Curves cutRun(Random& random, double tol, bool straight, int count) {
 
 /// Expects the run back whole, in its order or the reverse, with every joint met, and then every piece as it was given.
 template <int N>
-void rejoinsScrambledRun(Random& random, double tol, bool straight, int count) {
+void rejoinsScrambledRun(Random& random, double tol, bool straight, int count, const Steps& steps) {
   using Segment = Piece<N>;
-  const Curves input = cutRun<N>(random, tol, straight, count);
+  const Curves input = cutRun<N>(random, tol, straight, count, steps);
   std::vector<bool> given(count);
   for (const KLOVSequenceBaseCurveHandle& curve : input) {
     const auto* segment = static_cast<const Segment*>(curve.get());
@@ -252,27 +267,33 @@ void rejoinsScrambledRun(Random& random, double tol, bool straight, int count) {
   }
 }
 
-TEST(Sequencer, RejoinsRunsCutIntoScrambledPieces) {
+/// `trials` runs of each kind, straight and bent, in the plane and in space, at three sizes, with 2 to `most` pieces.
+void rejoinsScrambledRuns(int trials, int most, const Steps& steps) {
   Random random;
   for (const double scale : {1e-6, 1.0, 1e6}) {
     for (const bool straight : {true, false}) {
-      for (int trial = 0; trial < 60; ++trial) {
-        const int count = 2 + trial % 9;
+      for (int trial = 0; trial < trials; ++trial) {
+        const int count = 2 + trial % (most - 1);
         SCOPED_TRACE(testing::Message() << "scale " << scale << (straight ? " straight" : " bent") << ", trial "
                                         << trial << ", " << count << " pieces");
         {
           SCOPED_TRACE("plane");
-          rejoinsScrambledRun<2>(random, 0.01 * scale, straight, count);
+          rejoinsScrambledRun<2>(random, 0.01 * scale, straight, count, steps);
         }
         {
           SCOPED_TRACE("space");
-          rejoinsScrambledRun<3>(random, 0.01 * scale, straight, count);
+          rejoinsScrambledRun<3>(random, 0.01 * scale, straight, count, steps);
         }
-        if (HasFatalFailure()) return;
+        if (testing::Test::HasFatalFailure()) return;
       }
     }
   }
 }
+
+TEST(Sequencer, RejoinsRunsCutIntoScrambledPieces) { rejoinsScrambledRuns(60, 10, {}); }
+
+// Both ends of each piece lie within the tolerance of a joint, and often of two.
+TEST(Sequencer, RejoinsRunsOfPiecesShorterThanTheTolerance) { rejoinsScrambledRuns(25, 13, {0.3, 0.9, true}); }
 
 TEST(Sequencer, ReadsRangesOfChainsLeniently) {
   KLOVCurveSequencer sequencer(segments({{0, 0, 1, 0}, {1, 0, 1, 1}, {5, 0, 6, 0}, {8, 0, 9, 0}}), kTol);
@@ -286,6 +307,26 @@ TEST(Sequencer, ReadsRangesOfChainsLeniently) {
 
   KLOVCurveSequencer(sequencer).init();
   EXPECT_EQ(spell(sequencer.getFlatSeq(0, 0)), "ABCD");
+}
+
+TEST(Sequencer, KeepsEveryCurveOnceWhateverItsEnds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::array<double, 4>> rows = {
+      {nan, 0, 0, 0},   {0, 0, 0.004, 0},     {0.004, 0, nan, nan},     {0.008, 0, 0.004, 0},    {inf, 0, 0.008, 0},
+      {0, 0.003, 0, 0}, {nan, nan, 0, 0.003}, {0.004, 0.003, 0, 0.003}, {-inf, 1, 0.004, 0.003}, {0.006, 0, 0.006, 0}};
+  Random random;
+  for (int trial = 0; trial < 50; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<std::array<double, 4>> scrambled;
+    for (const auto& row : rows) scrambled.insert(scrambled.begin() + random.uniform(0, scrambled.size() + 0.99), row);
+    KLOVCurveSequencer sequencer(segments(scrambled), kTol);
+    sequencer.order();
+    std::string names = spell(sequencer.getFlatSeq(0, 0));
+    std::transform(names.begin(), names.end(), names.begin(), [](char c) { return std::toupper(c); });
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, "ABCDEFGHIJ");
+  }
 }
 
 TEST(Sequencer, NeverJoinsCurvesOfDifferentDimensions) {

@@ -1,4 +1,6 @@
 #include <climits>
+#include <cmath>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 
@@ -55,19 +57,48 @@ TEST(PolynomialBlocks, OwnTheirValuesAndCopyThemDeeply) {
   EXPECT_EQ(GLIB_PP_Arc(0, 1, false, points).Eval(0.3), arc.Eval(0.3));
 }
 
-TEST(PolynomialBlocks, ReadNoFurtherThanTheirValues) {
-  GLIB_Bez_CntrPts points = bezierPoints({{1, 2}, {3, 4}});
-  points.degree = 3;
+/// Frees the values of `block`, raises one of its counts with `raise` and gives it a new array of 1, 2, 3, … of the
+/// `size` that the counts now say, as its callers do. The allocator tends to hand the freed address straight back, and
+/// that must not matter.
+template <class Block, class Raise>
+void expectRaisedCountsRead(Block& block, double* Block::*field, Raise raise, std::size_t size) {
+  delete[] std::exchange(block.*field, nullptr);
+  raise(block);
+  EXPECT_TRUE(block.values().empty());
+  block.*field = new double[size];
+  std::iota(block.*field, block.*field + size, 1.0);
+  std::vector<double> expected(size);
+  std::iota(expected.begin(), expected.end(), 1.0);
+  EXPECT_THAT(block.values(), ElementsAreArray(expected));
+  EXPECT_THAT(Block(block).values(), ElementsAreArray(expected));
+}
+
+TEST(PolynomialBlocks, HoldAsManyValuesAsTheirCountsSay) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    GLIB_Point_Array array(1, 2);
+    expectRaisedCountsRead(
+        array, &GLIB_Point_Array::data, [](auto& a) { a.count = 3; }, 3);
+    GLIB_Bez_CntrPts points(1, 1, nullptr);
+    expectRaisedCountsRead(
+        points, &GLIB_Bez_CntrPts::pts, [](auto& p) { p.degree = 2; }, 3);
+    EXPECT_EQ(GLIB_Bez_CntrPts(points).GetPoint(2), glibPoint({3}));
+    GLIB_Bez_CntrMat net(0, 1, 1, nullptr);
+    expectRaisedCountsRead(
+        net, &GLIB_Bez_CntrMat::pts, [](auto& n) { n.uDeg = 1; }, 4);
+  }
+
+  // A lowered count hides the values past it; values that are gone are not read.
+  GLIB_Bez_CntrPts points = bezierPoints({{1, 2}, {3, 4}, {5, 6}});
+  points.degree = 1;
   EXPECT_EQ(points.values().size(), 4u);
   EXPECT_REPORTS(EXPECT_EQ(points.GetPoint(2), GLIB_Point(2)));
-  EXPECT_REPORTS(EXPECT_FALSE(points.SetPoint(glibPoint({1, 1}), 3)));
-  EXPECT_EQ(GLIB_Bez_CntrPts(points).values().size(), 4u);
+  EXPECT_REPORTS(EXPECT_FALSE(points.SetPoint(glibPoint({1, 1}), 2)));
+  EXPECT_EQ(GLIB_PP_Arc(0, 1, false, points).Eval(1), glibPoint({3, 4}));
+  delete[] std::exchange(points.pts, nullptr);
+  EXPECT_TRUE(GLIB_Bez_CntrPts(points).values().empty());
+  EXPECT_REPORTS(EXPECT_EQ(points.GetPoint(0), GLIB_Point(2)));
   EXPECT_REPORTS(GLIB_PP_Arc(0, 1, false, points));
-
-  // An array of the new size, given by the caller, is the block's to free.
-  delete[] std::exchange(points.pts, new double[8]{1, 2, 3, 4, 5, 6, 7, 8});
-  EXPECT_EQ(points.GetPoint(3), glibPoint({7, 8}));
-  EXPECT_EQ(GLIB_PP_Arc(0, 1, false, points).Eval(1), glibPoint({7, 8}));
 }
 
 TEST(PolynomialPoint, ComputesAndCopiesDeeplyInAnyDimension) {
@@ -136,6 +167,7 @@ TEST(LineIntersection, FindsTrueMeetingsWhateverTheDirectionsLengths) {
     double t1, t2;
   } cases[] = {
       {"oblique", {0, -1, 0}, {0.6, 0.8, 0}, true, 0.75, 1.25},
+      {"square", {1, -1, 0}, {0, 1, 0}, true, 1, 1},
       {"dot product 1", {0, 0, -2}, {1, 0, 1}, true, 2, 2},
       {"short direction", {1, -1, 0}, {0, 1e-6, 0}, true, 1, 1e6},
       {"skew", {1, -1, 5}, {0, 1, 0}, false, 0, 0},
@@ -147,15 +179,25 @@ TEST(LineIntersection, FindsTrueMeetingsWhateverTheDirectionsLengths) {
       {"1e-2 from parallel", {0, -1, 0}, {1, 1e-2, 0}, true, 100, 100},
       {"1e-2 from parallel, short", {0, -1, 0}, {1e-3, 1e-5, 0}, true, 100, 1e5},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    double t1 = 9.0;
-    double t2 = 9.0;
-    GLIB_Point meet(3);
-    EXPECT_EQ(Intersect3DLines(GLIB_Point(3), glibPoint({1, 0, 0}), c.origin, c.direction, &t1, &t2, &meet), c.meets);
-    EXPECT_DOUBLE_EQ(t1, c.t1);
-    EXPECT_DOUBLE_EQ(t2, c.t2);
-    EXPECT_EQ(meet, glibPoint({c.t1, 0, 0}));
+  // Both directions stretched alike: the lines stay the same, and each parameter shrinks by the stretch.
+  for (const double stretch : {1.0, 1e100, 1e150, 1e-100}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", directions times " << stretch);
+      double t1 = 9.0;
+      double t2 = 9.0;
+      GLIB_Point meet(3);
+      EXPECT_EQ(Intersect3DLines(GLIB_Point(3), glibPoint({stretch, 0, 0}), c.origin, GLIB_Point(c.direction) * stretch,
+                                 &t1, &t2, &meet),
+                c.meets);
+      if (stretch == 1.0) {
+        EXPECT_DOUBLE_EQ(t1, c.t1);
+        EXPECT_DOUBLE_EQ(t2, c.t2);
+      } else {
+        EXPECT_NEAR(t1 * stretch, c.t1, 1e-14 * std::abs(c.t1));
+        EXPECT_NEAR(t2 * stretch, c.t2, 1e-14 * std::abs(c.t2));
+      }
+      EXPECT_EQ(meet, glibPoint({c.t1, 0, 0}));
+    }
   }
 }
 

@@ -77,8 +77,10 @@ class KLOVBSpline3D : public klov::detail::EditableCurve<3> {
 
   [[nodiscard]] KLOVBSpline3D Copy() const { return {knots().Copy(), controlPoints().Copy(), isPeriodic()}; }
 
-  /// One period from any `t` on, as an independent, open, clamped curve; empty if this curve is not periodic. This
-  /// curve keeps the knots that the cut needs.
+  /// One period from any `t` on, as an independent, open, clamped curve that is this one up to rounding; empty if
+  /// this curve is not periodic. Ends that do not meet across the seam, such as points that do not repeat those a
+  /// period away, are a failed check and give the empty curve too, with this one unchanged. Otherwise this curve keeps
+  /// the knots that the cut needs.
   KLOVBSpline3D splitOpen(double t) { return klov::detail::openedAt(*this, t); }
 };
 

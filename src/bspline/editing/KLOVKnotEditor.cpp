@@ -81,9 +81,10 @@ int periodInKnots(const Gk_Partition& knots) {
   return knots.mltp(knots.begin()) - knots.degree() + knots.n_points() - 1;
 }
 
-/// Whether the knots and points at the end repeat those at the start, as a periodic flag promises.
+/// Whether the knots and points at the end repeat those at the start, as a periodic flag promises: the points up to
+/// `tolerance` in each stored component.
 template <class Polygon>
-bool overlapsItself(const Gk_Partition& knots, const Polygon& points) {
+bool overlapsItself(const Gk_Partition& knots, const Polygon& points, double tolerance = Gk_Def::FuzzPos) {
   if (knots.mltp(knots.begin()) != knots.mltp(knots.end())) return false;
   const Gk_Domain domain = knots.domain();
   const double rounding = 8 * std::numeric_limits<double>::epsilon() * std::max(-domain.low(), domain.high());
@@ -93,9 +94,40 @@ bool overlapsItself(const Gk_Partition& knots, const Polygon& points) {
     if (!Gk_Func::equal(step, domain.length(), std::max(knots.knotTol(), rounding))) return false;
   }
   for (int i = period; i < points.size(); ++i) {
-    if (!points[i].IsWithinTolerance(points[i - period], Gk_Def::FuzzPos)) return false;
+    if (!points[i].IsWithinTolerance(points[i - period], tolerance)) return false;
   }
   return true;
+}
+
+/// The largest distance between the Cartesian positions of `a` and `b`, column by column for rows.
+template <class Element>
+double distanceBetween(const Element& a, const Element& b) {
+  if constexpr (std::is_base_of_v<KLOVPoint, Element>) {
+    return a.DistanceTo(b);
+  } else {
+    double most = 0.0;
+    for (int j = 0; j < a.size(); ++j) most = std::max(most, a[j].DistanceTo(b[j]));
+    return most;
+  }
+}
+
+/// The size of the largest number that the points hold or stand for: a stored component or a Cartesian distance from
+/// the origin.
+template <class Polygon>
+double extentOf(const Polygon& points) {
+  double most = 0.0;
+  const auto take = [&](const auto& point) {
+    most = std::max(most, point.GetCoords().Length());
+    for (const double c : point.Components()) most = std::max(most, std::abs(c));
+  };
+  for (const auto& element : points) {
+    if constexpr (std::is_base_of_v<KLOVPoint, std::decay_t<decltype(element)>>) {
+      take(element);
+    } else {
+      for (const auto& point : element) take(point);
+    }
+  }
+  return most;
 }
 
 /// The breakpoints of one period from breakpoint `cut` on, clamped and moved to start at `start`.
@@ -234,11 +266,26 @@ bool KnotEditor<Polygon>::splitOpen(double t, Gk_Partition& openedKnots, Polygon
   const Gk_Domain domain = _def.domain();
   if (!_points || !_def.isPeriodic() || !isSound()) return false;
   if (!Gk_Domain(t, t + domain.length(), _knots.knotTol()).isProper()) return false;
+  // An open curve cannot follow ends that do not meet, so it would differ from this one near the seam.
+  if (!check(meetsAcrossTheSeam())) return false;
   insertPeriodicKnots(domain.principalParam(t), _knots.degree());
 
   KLOVBSplineDef def(_knots, true);
   Polygon points = *_points;
   return KnotEditor(def, &points).unrollFrom(t, openedKnots, openedPoints);
+}
+
+/// Whether the opened curve is this one, up to rounding. It reads the points before the seam as copies of those after
+/// it, so they must be copies indeed; or else the curve must come back to its start once its ends are clamped.
+template <class Polygon>
+bool KnotEditor<Polygon>::meetsAcrossTheSeam() const {
+  // Far finer than the tolerance of positions: a copy only nearly alike would bend the curve by as much.
+  constexpr double kRounding = 1e-12;
+  if (overlapsItself(_knots, *_points, kRounding * extentOf(*_points))) return true;
+  KLOVBSplineDef def(_knots, true);
+  Polygon points = *_points;
+  if (!KnotEditor(def, &points).clampEnds()) return false;
+  return distanceBetween(points[0], points[points.size() - 1]) <= kRounding * extentOf(points);
 }
 
 /// Reads one period of knots and points from `t` on, where the knots have full multiplicity. Tidies the ends for that.

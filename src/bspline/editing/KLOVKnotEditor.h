@@ -58,6 +58,7 @@ class KnotEditor {
   void refine(std::span<const Gk_BreakPt> wanted);
   void refinePeriodically(std::span<const Gk_BreakPt> wanted);
   void cutTo(const Gk_Domain& domain);
+  bool meetsAcrossTheSeam() const;
   bool unrollFrom(double t, Gk_Partition& openedKnots, Polygon& openedPoints);
   void reverseOwnArrays();
 

@@ -205,11 +205,37 @@ TEST(PeriodicCurves, OpenAnywhereIntoOnePeriod) {
       EXPECT_EQ(multiplicityAt(source, domain.principalParam(t)), original.degree());
       ASSERT_TRUE(opened.isWellFormed() && opened.isClampedEnds() && !opened.isPeriodic());
       EXPECT_THAT(opened.domain(), IsDomain(t, t + domain.length()));
-      for (const double s : sampleParameters(opened)) {
+      for (const double s : sampleParameters(opened.knots(), 9)) {
         EXPECT_THAT(opened.eval(s).GetCoords(), IsNear(original.eval(domain.principalParam(s)).GetCoords(), 1e-11));
       }
     }
     for (const double t : {kNaN, kInfinity, 1e300}) EXPECT_EQ(KLOVBSpline3D(original).splitOpen(t).degree(), 0);
+  }
+}
+
+TEST(PeriodicCurves, RefuseToOpenWhereTheirEndsDoNotMeet) {
+  for (const auto& [name, sound] : sampleCurves()) {
+    if (!sound.isPeriodic()) continue;
+    for (const double offset : {1.5e-6, 1e-3, 1.0}) {
+      // The last control point off its copy a period back, which the curve near its end follows.
+      KLOVBSplineDef3D original = sound.Copy();
+      KLOVWeightPoint3D& last = original.controlPoint(original.controlPoints().size() - 1);
+      last = KLOVWeightPoint3D(last.GetCoords() + KLOVPoint3D(offset, -offset, offset) / std::sqrt(3.0),
+                               last.GetWeight(), true);
+      const std::string before = dumpOf(original);
+      for (const double fraction : {0.0, 0.3, 0.77}) {
+        SCOPED_TRACE(name + ", off by " + std::to_string(offset) + ", at " + std::to_string(fraction));
+        const double t = original.domain().locate(fraction);
+        KLOVBSpline3D curve(original);
+        KLOVBSpline3D opened;
+        EXPECT_REPORTS(opened = curve.splitOpen(t));
+        EXPECT_EQ(opened.degree(), 0);
+        EXPECT_EQ(opened.controlPoints().size(), 0);
+        Gk_Partition knots(original.degree());
+        EXPECT_REPORTS(EXPECT_EQ(curve.SplitOpenPolygon(t, knots), nullptr));
+        EXPECT_EQ(dumpOf(curve), before);
+      }
+    }
   }
 }
 
