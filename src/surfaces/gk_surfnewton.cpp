@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr int kMaxSteps = 50;
 constexpr int kMaxHalvings = 40;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+/// A tangent shorter than this part of the other, squared, is taken for that of an edge collapsed to a point.
+constexpr double kPoleRatio = 1e-12;
 
 /// Half the squared distance to the target, to second order in the parameters.
 struct Quadratic {
@@ -67,7 +70,8 @@ class Descent {
     }
     _uv = confine(guess);
     _offset = _frameAt(_uv, *_at) - _target;
-    if (_offset.Length() <= Gk_Def::FuzzReal) return _uv;
+    _startDistance = _offset.Length();
+    if (_startDistance <= Gk_Def::FuzzReal) return _uv;
     for (int i = 0; i < kMaxSteps && _offset.Length() > noise(); ++i) {
       if (!step()) break;
     }
@@ -120,13 +124,32 @@ class Descent {
   /// Whether coordinate `i` lies on a bound that a move in `direction` would cross. A range that may be a period is
   /// crossed for a trial.
   bool isBlocked(int i, double direction) const {
-    const ParameterLimit& limit = _limits[i];
-    if (limit.periodic || !limit.settled || !limit.range.isSet()) return false;
-    return direction < 0.0 ? _uv[i] <= limit.range.low() : direction > 0.0 && _uv[i] >= limit.range.high();
+    return direction < 0.0 ? isOnBound(i, -1) : direction > 0.0 && isOnBound(i, 1);
   }
 
-  /// Newton's step where that leads downhill, else that of the tangent plane, else each free coordinate's own.
-  KLOVPoint2D direction() const {
+  /// Whether coordinate `i` lies on the low bound (`side` −1) or the high one (`side` 1) of a range that bounds.
+  bool isOnBound(int i, int side) const {
+    const ParameterLimit& limit = _limits[i];
+    if (limit.periodic || !limit.settled || !limit.range.isSet()) return false;
+    return side < 0 ? _uv[i] <= limit.range.low() : _uv[i] >= limit.range.high();
+  }
+
+  /// How a move was found, which decides how it is tried.
+  enum class Kind {
+    Newton,     ///< From a model of the distance that has its minimum there.
+    Stretched,  ///< Along a coordinate without such a minimum, whose length grows while it gains.
+    Turn,       ///< Round a pole, where the surface does not move.
+  };
+
+  struct Move {
+    KLOVPoint2D by;
+    Kind kind;
+    int offPole = -1;  ///< For a turn, the coordinate that leaves the pole.
+  };
+
+  /// Newton's step where that leads downhill, else that of the tangent plane, else each free coordinate's own. On an
+  /// edge that collapses to a pole, the step round it and off it.
+  Move direction() const {
     const Gk_Flat3& frame = *_at;
     const KLOVPoint3D& su = frame.uDeriv();
     const KLOVPoint3D& sv = frame.vDeriv();
@@ -135,20 +158,69 @@ class Descent {
         flat.gradient,
         {flat.diagonal[0] + _offset * frame.derivative(2, 0), flat.diagonal[1] + _offset * frame.derivative(0, 2)},
         flat.mixed + _offset * frame.derivative(1, 1)};
-    std::array<bool, 2> frozen{isBlocked(0, -flat.gradient[0]), isBlocked(1, -flat.gradient[1])};
+    for (int j = 0; j < 2; ++j) {
+      // Along a pole the tangent is rounding noise, and gives no direction.
+      if (flat.diagonal[1 - j] <= kPoleRatio * flat.diagonal[j]) {
+        for (const int side : {-1, 1}) {
+          if (isOnBound(j, side)) return offPole(j, -side);
+        }
+      }
+    }
+    const std::array<bool, 2> frozen{isBlocked(0, -flat.gradient[0]), isBlocked(1, -flat.gradient[1])};
 
     if (!frozen[0] && !frozen[1] && (curved.hasMinimum() || flat.hasMinimum())) {
       const KLOVPoint2D joint = (curved.hasMinimum() ? curved : flat).minimum();
-      frozen = {isBlocked(0, joint[0]), isBlocked(1, joint[1])};
-      if (!frozen[0] && !frozen[1]) return joint;
+      // Where a bound stops Newton's step although the gradient leads inside, each coordinate takes its own step.
+      if (!isBlocked(0, joint[0]) && !isBlocked(1, joint[1])) return {joint, Kind::Newton};
     }
-    KLOVPoint2D separate;
+    Move separate{{}, Kind::Newton};
     for (int i = 0; i < 2; ++i) {
-      // Along a pole the tangent is rounding noise, and gives no direction.
+      // A tangent at the rounding of the other gives no direction.
       const bool moves = !frozen[i] && flat.diagonal[i] > 1e4 * kEpsilon * kEpsilon * flat.diagonal[1 - i];
-      if (moves) separate[i] = -flat.gradient[i] / (curved.diagonal[i] > 0.0 ? curved : flat).diagonal[i];
+      if (!moves) continue;
+      const bool isCurved = curved.diagonal[i] > 0.0;
+      separate.by[i] = -flat.gradient[i] / (isCurved ? curved : flat).diagonal[i];
+      // Without a minimum along it, the tangent plane's step falls short, the more so the farther the target.
+      if (!isCurved) separate.kind = Kind::Stretched;
     }
     return separate;
+  }
+
+  /// On an edge where coordinate `j` lies on its bound and the surface collapses to one point, `inward` being the
+  /// sign of a move in `j` that enters the span: a turn along the edge towards the direction off the pole that leads
+  /// most steeply to the target, and the tangent plane's step off the pole in the direction so turned. The direction
+  /// off the pole, inward·S_j, is taken to turn in the tangent plane at the rate at which S_ij turns it, and by an
+  /// eighth of a turn at most in one step.
+  Move offPole(int j, int inward) const {
+    const Gk_Flat3& frame = *_at;
+    const KLOVPoint3D off = (j == 0 ? frame.uDeriv() : frame.vDeriv()) * static_cast<double>(inward);
+    const KLOVPoint3D twist = frame.derivative(1, 1) * static_cast<double>(inward);
+    const double length = off.Length();
+    const KLOVPoint3D first = off / length;
+    const KLOVPoint3D across = twist - first * (twist * first);
+    const double rate = across.Length() / length;
+    Move move{{}, Kind::Turn, j};
+    double angle = 0.0;
+    const bool turns = rate > 0.0 && std::isfinite(rate);
+    const KLOVPoint3D second = turns ? across / (rate * length) : KLOVPoint3D();
+    if (turns) {
+      // The direction to the target in the tangent plane.
+      const double along = -(_offset * first);
+      const double aside = -(_offset * second);
+      // Where the target lies straight off the pole's tangent plane, every direction off the pole is as good.
+      if (!(std::hypot(along, aside) > noise())) return move;
+      double turn = std::clamp(std::atan2(aside, along), -0.25 * std::numbers::pi, 0.25 * std::numbers::pi) / rate;
+      // The edge itself may end.
+      const ParameterLimit& edge = _limits[1 - j];
+      if (edge.settled && !edge.periodic && edge.range.isSet()) turn = edge.range.stick(_uv[1 - j] + turn) - _uv[1 - j];
+      angle = turn * rate;
+      move.by[1 - j] = turn;
+    }
+    const KLOVPoint3D direction = (first * std::cos(angle) + second * std::sin(angle)) * length;
+    const double slope = _offset * direction;
+    const double bend = _offset * (j == 0 ? frame.derivative(2, 0) : frame.derivative(0, 2));
+    if (slope < 0.0) move.by[j] = -inward * slope / (direction * direction + std::max(bend, 0.0));
+    return move;
   }
 
   /// The move that reaches the same point as `move` and turns a periodic parameter by no more than half a period. Near
@@ -167,14 +239,24 @@ class Descent {
   /// Moves closer if it can, and says whether another step is worth taking. Leaves the frame at the current point,
   /// where it was evaluated when the point was tried.
   bool step() {
-    KLOVPoint2D move = direction();
+    const Move found = direction();
+    if (found.kind != Kind::Stretched) _stretch = 1.0;
+    KLOVPoint2D move = found.by * _stretch;
     const double distance = _offset.Length();
     const double rounding = noise();
-    double reach = (_at->uDeriv() * move[0]).Length() + (_at->vDeriv() * move[1]).Length();
-    if (!std::isfinite(reach) || reach <= rounding) return false;
+    // Round a pole only the move off it shifts the point.
+    const std::array<bool, 2> shifts{found.offPole != 1, found.offPole != 0};
+    double reach =
+        (_at->uDeriv() * (shifts[0] ? move[0] : 0.0)).Length() + (_at->vDeriv() * (shifts[1] ? move[1] : 0.0)).Length();
+    if (!std::isfinite(reach) || !move.IsFinite()) return false;
+    if (reach <= rounding) {
+      // A turn round a pole leaves the point where it is, and only readies the step off it.
+      return found.kind == Kind::Turn && (move[0] != 0.0 || move[1] != 0.0) &&
+             tryTurn(move, std::min(distance + rounding, _startDistance));
+    }
 
     // Close to a foot point the distance is too flat to show a gain, and the last step is taken on trust.
-    const bool isLast = reach * reach <= distance * rounding;
+    const bool isLast = found.kind != Kind::Turn && reach * reach <= distance * rounding;
     for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, move *= 0.5, reach *= 0.5) {
       const KLOVPoint2D raw = _uv + withinHalfTurn(move);
       const KLOVPoint2D trial = confine(raw);
@@ -182,14 +264,32 @@ class Descent {
       const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;
       // Where a range turns out to bound, the direction changes.
       if (!isSettledFor(raw) && !settleAcross(raw, trial)) return true;
-      if (offset.Length() < distance + (isLast ? rounding : 0.0)) {
-        _uv = trial;
-        _offset = offset;
-        std::swap(_at, _spare);
+      if (offset.Length() < distance + (isLast ? rounding : 0.0) && offset.Length() <= _startDistance) {
+        accept(trial, offset);
+        // A step along a coordinate without a minimum that gains at its full length may gain more at twice it.
+        _stretch = found.kind == Kind::Stretched && i == 0 ? 2.0 * _stretch : 1.0;
         return !isLast;
       }
     }
     return false;
+  }
+
+  /// Tries a move that keeps the point where it is, to rounding, and takes it unless it comes farther than `bound`.
+  bool tryTurn(const KLOVPoint2D& move, double bound) {
+    const KLOVPoint2D raw = _uv + withinHalfTurn(move);
+    const KLOVPoint2D trial = confine(raw);
+    if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) return false;
+    const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;
+    if (!isSettledFor(raw) && !settleAcross(raw, trial)) return true;
+    if (!(offset.Length() <= bound)) return false;
+    accept(trial, offset);
+    return true;
+  }
+
+  void accept(const KLOVPoint2D& uv, const KLOVPoint3D& offset) {
+    _uv = uv;
+    _offset = offset;
+    std::swap(_at, _spare);
   }
 
   const Evaluate& _frameAt;
@@ -201,6 +301,8 @@ class Descent {
   Gk_Flat3* _spare;
   KLOVPoint2D _uv;
   KLOVPoint3D _offset;  ///< From the target to the surface at `_uv`.
+  double _startDistance = 0.0;
+  double _stretch = 1.0;  ///< Of the next step along a coordinate without a minimum.
 };
 
 template <class Evaluate>

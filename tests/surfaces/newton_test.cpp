@@ -175,7 +175,7 @@ struct SpanCase {
   Gk_Span span;    ///< The net's span in the case's parameters.
   Gk_Span bounds;  ///< The same without the directions that repeat.
   double size;
-  bool isModel;
+  bool isModelOffset;
 };
 
 std::vector<SpanCase> spanCases() {
@@ -203,7 +203,8 @@ std::vector<SpanCase> spanCases() {
       Gk_Span mappedBounds = bounds;
       span.apply(map);
       mappedBounds.apply(map);
-      cases.push_back({name + label, surface, span, mappedBounds, size, isModel});
+      cases.push_back(
+          {name + label, surface, span, mappedBounds, size, isModel && label.find("offset") != std::string::npos});
     };
     add("", net(), {});
     add(", reversing face", Gk_Surface3::Create(net(), false, reversingMap()), reversingMap());
@@ -242,10 +243,11 @@ TEST(Newton, StaysInsideTheSpanOfANetThatDoesNotRepeatAndSlidesAlongItsEdge) {
         const double distance = c.surface->eval(uv).DistanceTo(p);
         const KLOVPoint2D start = c.bounds.stick(guess);
         EXPECT_LE(distance, c.surface->eval(start).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
-        // A local minimum within the span, on the edge too: a search of the surface's own points around it finds
-        // none nearer. A net may have other minima near the guess, on its edges and inside. On some faces of real
-        // models the slide along an edge still stops short of the minimum, so they are held only to the span.
-        if (!c.isModel) {
+        // A local minimum within the span, on the edge and at a pole too: a search of the surface's own points around
+        // it finds none nearer. A net may have other minima near the guess, on its edges and inside. Offsets of some
+        // faces of real models fold or meet a pole at their edges, where the derivatives lose their precision and the
+        // descent may stop a millionth of the size short; those are held only to the span and the start.
+        if (!c.isModelOffset) {
           EXPECT_LE(distance, patternSearch(*c.surface, c.bounds, p, uv, steps) + 1e-9 * c.size)
               << "for " << p << " from " << guess << " at " << uv;
         }
