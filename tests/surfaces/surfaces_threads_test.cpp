@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "support/matchers.h"
 #include "support/registry_checks.h"
@@ -65,19 +66,26 @@ TEST(SurfaceThreads, OffsetsAndSpunSurfacesOfOneBaseComeAndGoOnTwoThreads) {
   const std::vector<KLOVBaseCurve3DHandle> profile{new KLOVLine3D(KLOVPoint3D(2, 0, 0), KLOVPoint3D(0, 0, 1))};
   const std::uint64_t planeId = plane[0]->GetPersistentIdentifier();
   const std::uint64_t profileId = profile[0]->GetPersistentIdentifier();
-  onThreads(2, [&](int thread) {
-    const double distance = 1.0 + thread;
-    for (int round = 0; round < kRounds; ++round) {
-      const KLOVHandle<Gk_OffsetSurface3> offset = new Gk_OffsetSurface3(plane[0], distance);
-      ASSERT_EQ(Gk_Surface3::Get(planeId), offset->ReferenceSurface().get());
-      ASSERT_THAT(offset->eval({0.5, 0.25}), IsNear(KLOVPoint3D(0.5, 0.25, distance), 1e-15));
 
-      const KLOVHandle<Gk_SpunSurface3> spun =
-          new Gk_SpunSurface3(Gk_SpunSurface3Def(profile[0], {}, {0, 0, 1}, {1, 0, 0}, {0, 1}));
-      ASSERT_EQ(KLOVCurve3D::Get(profileId), spun->RevolvedCurve().get());
-      ASSERT_THAT(spun->eval({distance, Gk_Def::KLOVPI / 2}), IsNear(KLOVPoint3D(0, 2, distance), 1e-15));
-    }
-  });
+  const std::function<void(double distance)> loops[] = {
+      [&](double distance) {
+        for (int round = 0; round < kRounds; ++round) {
+          const KLOVHandle<Gk_OffsetSurface3> offset = new Gk_OffsetSurface3(plane[0], distance);
+          ASSERT_EQ(Gk_Surface3::Get(planeId), offset->ReferenceSurface().get());
+          ASSERT_THAT(offset->eval({0.5, 0.25}), IsNear(KLOVPoint3D(0.5, 0.25, distance), 1e-15));
+        }
+      },
+      [&](double distance) {
+        for (int round = 0; round < kRounds; ++round) {
+          const KLOVHandle<Gk_SpunSurface3> spun =
+              new Gk_SpunSurface3(Gk_SpunSurface3Def(profile[0], {}, {0, 0, 1}, {1, 0, 0}, {0, 1}));
+          ASSERT_EQ(KLOVCurve3D::Get(profileId), spun->RevolvedCurve().get());
+          ASSERT_THAT(spun->eval({distance, Gk_Def::KLOVPI / 2}), IsNear(KLOVPoint3D(0, 2, distance), 1e-15));
+        }
+      },
+  };
+  for (const auto& loop : loops) onThreads(2, [&](int thread) { loop(1.0 + thread); });
+
   const Survivors faces = survivorsOver<Faces>(plane);
   const Survivors curves = survivorsOver<CurvesInSpace>(profile);
   EXPECT_EQ(faces.registered + curves.registered, 0);
