@@ -148,6 +148,14 @@ Survivors survivorsOver(const std::vector<typename Kind::Base>& bases) {
   return survivors;
 }
 
+/// Every shared object over `bases` has left its registry and died.
+template <class Kind>
+void expectNoneSurvive(const std::vector<typename Kind::Base>& bases) {
+  const Survivors survivors = survivorsOver<Kind>(bases);
+  EXPECT_EQ(survivors.registered, 0);
+  EXPECT_EQ(survivors.alive, 0);
+}
+
 /// Whatever way a caller takes the results of `Create` into handles, each shared object is freed and unregistered once
 /// its last handle lets go.
 template <class Kind>
@@ -206,9 +214,7 @@ void expectFreedAfterTheLastHandle() {
     for (int i = 0; i < 40; ++i) bases.push_back(Kind::newBase());
     pattern.use(bases);
     for (const Base& base : bases) Kind::letGo(base);
-    const Survivors survivors = survivorsOver<Kind>(bases);
-    EXPECT_EQ(survivors.registered, 0);
-    EXPECT_EQ(survivors.alive, 0);
+    expectNoneSurvive<Kind>(bases);
   }
 }
 
@@ -222,9 +228,7 @@ void expectOneObjectForOneBaseOnEightThreads() {
   EXPECT_NE(shared[0].get(), nullptr);
   shared = {};
   Kind::letGo(base[0]);
-  const Survivors survivors = survivorsOver<Kind>(base);
-  EXPECT_EQ(survivors.registered, 0);
-  EXPECT_EQ(survivors.alive, 0);
+  expectNoneSurvive<Kind>(base);
 }
 
 /// `Create` hands out a new shared object with no reference and a found one with its count as it stands, while
@@ -240,9 +244,7 @@ void expectCreateToLeaveTheCountAlone() {
     EXPECT_EQ(Kind::create(base[0]), created);
     EXPECT_EQ(created->GetReferenceCount(), 1);
   }
-  const Survivors survivors = survivorsOver<Kind>(base);
-  EXPECT_EQ(survivors.registered, 0);
-  EXPECT_EQ(survivors.alive, 0);
+  expectNoneSurvive<Kind>(base);
 }
 
 /// A shared object leaves its registry under the identifier that its base had when it was registered, though the base
@@ -257,9 +259,7 @@ void expectTheEntryToLeaveUnderItsFirstIdentifier() {
   EXPECT_EQ(Kind::get(first), shared.get());
   shared = nullptr;
   EXPECT_EQ(Kind::get(first), nullptr);
-  const Survivors survivors = survivorsOver<Kind>(base);
-  EXPECT_EQ(survivors.registered, 0);
-  EXPECT_EQ(survivors.alive, 0);
+  expectNoneSurvive<Kind>(base);
 }
 
 /// Two threads that share a base keep taking its shared object into a handle and letting it go, so that one often
@@ -277,9 +277,7 @@ void expectHandlesForOneBaseOnTwoThreadsThatComeAndGo() {
       ASSERT_EQ(shared->GetPersistentIdentifier(), id);
     }
   });
-  const Survivors survivors = survivorsOver<Kind>(base);
-  EXPECT_EQ(survivors.registered, 0);
-  EXPECT_EQ(survivors.alive, 0);
+  expectNoneSurvive<Kind>(base);
 }
 
 /// Seven threads create, look up and release shared objects of their own while an eighth keeps emptying the registry.
@@ -305,9 +303,7 @@ void expectServesThreadsWhileEmptied() {
   });
   for (int thread = 1; thread < 8; ++thread) {
     ASSERT_EQ(bases[thread].size(), static_cast<std::size_t>(kRounds));
-    const Survivors survivors = survivorsOver<Kind>(bases[thread]);
-    EXPECT_EQ(survivors.registered, 0);
-    EXPECT_EQ(survivors.alive, 0);
+    expectNoneSurvive<Kind>(bases[thread]);
   }
 }
 

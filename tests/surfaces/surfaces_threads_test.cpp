@@ -86,10 +86,8 @@ TEST(SurfaceThreads, OffsetsAndSpunSurfacesOfOneBaseComeAndGoOnTwoThreads) {
   };
   for (const auto& loop : loops) onThreads(2, [&](int thread) { loop(1.0 + thread); });
 
-  const Survivors faces = survivorsOver<Faces>(plane);
-  const Survivors curves = survivorsOver<CurvesInSpace>(profile);
-  EXPECT_EQ(faces.registered + curves.registered, 0);
-  EXPECT_EQ(faces.alive + curves.alive, 0);
+  expectNoneSurvive<Faces>(plane);
+  expectNoneSurvive<CurvesInSpace>(profile);
 }
 
 TEST(SurfaceThreads, FacesComeAndGoOnSevenWhileAnEighthEmptiesTheRegistry) { expectServesThreadsWhileEmptied<Faces>(); }
