@@ -14,9 +14,9 @@ struct Part {
   std::vector<KLOVCurve3DHandle> edges;
 
   void addFace(Gk_BaseSurface3* surface, bool forward) {
-    faces.emplace_back(Gk_Surface3::Create(surface, forward, {}));
+    faces.emplace_back(Gk_Surface3::CreateHandle(surface, forward, {}));
   }
-  void addEdge(KLOVBaseCurve3D* curve) { edges.emplace_back(KLOVCurve3D::Create(curve, nullptr)); }
+  void addEdge(KLOVBaseCurve3D* curve) { edges.emplace_back(KLOVCurve3D::CreateHandle(curve, nullptr)); }
 };
 
 KLOVEllipseDef3D circleAboutZ(double radius, double z) { return {{0, 0, z}, {radius, 0, 0}, {0, radius, 0}}; }

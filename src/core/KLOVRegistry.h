@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "base/KLOVMutex.h"
 #include "core/KLOVHashMap.h"
@@ -8,15 +9,19 @@
 namespace klov::detail {
 
 /// Finds live objects by their persistent identifier, for any number of threads. It holds no reference, and a lookup
-/// raises no count: a new object comes back with count 0, a found one with its count unchanged. An object lets go of
-/// its last reference through `release`, which takes its entry out first, so that no lookup finds an object whose count
-/// has reached zero.
+/// raises no count. An object lets go of its last reference through `release`, which takes its entry out first, so
+/// that no lookup finds an object whose count has reached zero.
 ///
-/// An object that another thread may release is used only while a handle holds it: take a handle before that holder
-/// may let go.
+/// A plain pointer from a lookup is safe only while a handle held elsewhere keeps the object. Where no such handle can
+/// be counted on, ask for the result as a handle: it is taken before the lock is let go, and a release on another
+/// thread, which checks the count again under the lock, then finds the object still held.
 template <class T>
 class Registry {
  public:
+  /// The identifier under which an object stands in the registry, which the object keeps from its registration on:
+  /// what it wraps may answer with another identifier later. Empty for an object that was never registered.
+  using Entry = std::optional<std::uint64_t>;
+
   /// Null if nothing is registered under `id`.
   T* find(std::uint64_t id) const {
     const KLOVMutex::LockGuard_t lock(_mutex);
@@ -25,35 +30,35 @@ class Registry {
   }
 
   /// The object registered under `id`; if there is none, the one that `make()` returns, which is then registered.
-  template <class Make>
-  T* findOrAdd(std::uint64_t id, Make make) {
+  /// `Result` is `T*` or a handle on `T`, made under the lock.
+  template <class Result, class Make>
+  Result findOrAdd(std::uint64_t id, Make make) {
     const KLOVMutex::LockGuard_t lock(_mutex);
     T* object = find(id);
     if (!object) {
       object = make();
       _objects.Add(id, object);
     }
-    return object;
+    return Result(object);
   }
 
-  /// Lets go of one reference on the object registered under `id`. The last one takes the entry out under the lock,
-  /// so that no lookup finds the object dying, and deletes the object after the lock is free: the object's members
-  /// may hold objects of other registries.
-  void release(T& object, std::uint64_t id) {
+  /// Lets go of one reference on `object`. The last one on an object that stands at `entry` takes the entry out under
+  /// the lock, so that no lookup finds the object dying, and deletes the object after the lock is free: the object's
+  /// members may hold objects of other registries. An object that no lookup can reach needs no lock.
+  void release(T& object, const Entry& entry) {
+    if (!entry) {
+      object.KLOVReferenceCount::LowerReference();
+      return;
+    }
     if (object.LowerReferenceUnlessLast()) return;
     {
       const KLOVMutex::LockGuard_t lock(_mutex);
       // A handle taken meanwhile keeps it.
       if (object.LowerReferenceUnlessLast()) return;
-      remove(id, &object);
+      // After `clear()` the entry may belong to a newer object.
+      if (T* const* found = _objects.Find(*entry); found && *found == &object) _objects.Remove(*entry);
     }
     object.KLOVReferenceCount::LowerReference();
-  }
-
-  /// Removes the entry of `id` only if it is `object`'s: after `clear()` it may belong to a newer one.
-  void remove(std::uint64_t id, const T* object) {
-    const KLOVMutex::LockGuard_t lock(_mutex);
-    if (find(id) == object) _objects.Remove(id);
   }
 
   /// Forgets every entry and leaves the objects alive.
@@ -62,7 +67,7 @@ class Registry {
     _objects.Clear();
   }
 
-  /// For registering elsewhere under the same lock.
+  /// For work that has to happen under the same lock as a lookup.
   KLOVMutex& mutex() const { return _mutex; }
 
  private:

@@ -87,8 +87,8 @@ class KLOV_GEOMETRY_API KLOVBaseCurve3D : public KLOVReferenceCount {
   virtual std::uint64_t GetPersistentIdentifier() const;
 
   /// A curve of another geometry system may keep its shared curve in a map of its own, which holds the handle, in
-  /// place of the registry. `Create` then hands out the curve with the map's reference alone: take a handle before the
-  /// map may let go. By default it does not, and all four answer false.
+  /// place of the registry. `Create` then hands out the curve with the map's reference alone, while `CreateHandle` adds
+  /// the caller's own. By default it does not, and all four answer false.
   virtual bool IsMappingHandledByNativeSystem() const;
   virtual bool AddToNativeMap(std::uint64_t id, KLOVBaseCurve3DHandle curve) const;
   virtual bool RemoveFromNativeMap(std::uint64_t id) const;

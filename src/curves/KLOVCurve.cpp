@@ -118,55 +118,57 @@ template class SharedCurve<3>;
 
 }  // namespace klov::detail
 
-klov::detail::Registry<KLOVCurve3D> KLOVCurve3D::_mapIdToCurve;
+KLOVCurve3D::Registry KLOVCurve3D::_mapIdToCurve;
 
-KLOVCurve3D* KLOVCurve3D::Create(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
+template <class Result>
+Result KLOVCurve3D::findOrMake(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
   if (!check(base.IsValid())) return nullptr;
   const std::uint64_t id = base->GetPersistentIdentifier();
-  const auto make = [&] { return new KLOVCurve3D(base, map ? *map : base->GetParamMap(), true); };
+  const auto make = [&](Registry::Entry entry) {
+    return new KLOVCurve3D(base, map ? *map : base->GetParamMap(), entry);
+  };
 
+  // The lock spans the native map's calls too, so threads that ask at once for the curve of one base get one curve.
   const KLOVMutex::LockGuard_t lock(_mapIdToCurve.mutex());
   if (base->IsMappingHandledByNativeSystem()) {
     KLOVBaseCurve3DHandle curve;
     base->GetFromNativeMap(id, curve);
     if (!curve && !Get(id)) {
-      curve = make();
+      curve = make({});
       base->AddToNativeMap(id, curve);
     }
     // A curve that the native map does not hold dies with this handle, so the registry has to serve after all.
-    if (curve && curve->GetReferenceCount() > 1) return dynamic_cast<KLOVCurve3D*>(curve.get());
+    if (curve && curve->GetReferenceCount() > 1) return Result(dynamic_cast<KLOVCurve3D*>(curve.get()));
   }
-  return _mapIdToCurve.findOrAdd(id, make);
+  return _mapIdToCurve.findOrAdd<Result>(id, [&] { return make(id); });
+}
+
+KLOVCurve3D* KLOVCurve3D::Create(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
+  return findOrMake<KLOVCurve3D*>(base, map);
+}
+
+KLOVCurve3DHandle KLOVCurve3D::CreateHandle(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
+  return findOrMake<KLOVCurve3DHandle>(base, map);
 }
 
 KLOVCurve3D* KLOVCurve3D::CreateNotShared(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
   if (!check(base.IsValid())) return nullptr;
-  return new KLOVCurve3D(base, map ? *map : base->GetParamMap(), false);
+  return new KLOVCurve3D(base, map ? *map : base->GetParamMap(), {});
 }
 
 KLOVCurve3D* KLOVCurve3D::Get(std::uint64_t id) { return _mapIdToCurve.find(id); }
 
 void KLOVCurve3D::ReleaseIdToCurveMap() { _mapIdToCurve.clear(); }
 
-KLOVCurve3D::~KLOVCurve3D() {
-  if (_shared) _mapIdToCurve.remove(_base->GetPersistentIdentifier(), this);
-}
-
-void KLOVCurve3D::LowerReference() {
-  if (_shared) {
-    _mapIdToCurve.release(*this, _base->GetPersistentIdentifier());
-  } else {
-    SharedCurve::LowerReference();
-  }
-}
+void KLOVCurve3D::LowerReference() { _mapIdToCurve.release(*this, _entry); }
 
 KLOVCurve3DHandle KLOVCurve3D::Copy() const {
   Gk_LinMap map = _map;
-  return checkBase() ? Create(_base->clone(), &map) : nullptr;
+  return checkBase() ? CreateHandle(_base->clone(), &map) : nullptr;
 }
 
 KLOVBaseCurve3DHandle KLOVCurve3D::clone() const {
-  return new KLOVCurve3D(checkBase() ? _base->clone() : _base, _map, false);
+  return new KLOVCurve3D(checkBase() ? _base->clone() : _base, _map, {});
 }
 
 KLOVCurveType::Enum KLOVCurve3D::GetKLOVCurveType() const {
@@ -220,29 +222,29 @@ KLOVBSplineDef3D KLOVCurve3D::GetReversedBspline(const Gk_Domain& domain, double
   return reversed.bspline(domain, tolerance, nullptr);
 }
 
-klov::detail::Registry<KLOVCurve2D> KLOVCurve2D::_mapIdToPCurve;
+KLOVCurve2D::Registry KLOVCurve2D::_mapIdToPCurve;
+
+template <class Result>
+Result KLOVCurve2D::findOrMake(const KLOVBaseCurve2DHandle& base, Gk_LinMap map) {
+  if (!check(base.IsValid())) return nullptr;
+  const std::uint64_t id = base->GetPersistentIdentifier();
+  return _mapIdToPCurve.findOrAdd<Result>(id, [&] { return new KLOVCurve2D(base, map, id); });
+}
 
 KLOVCurve2D* KLOVCurve2D::Create(const KLOVBaseCurve2DHandle& base, Gk_LinMap map) {
-  if (!check(base.IsValid())) return nullptr;
-  return _mapIdToPCurve.findOrAdd(base->GetPersistentIdentifier(), [&] { return new KLOVCurve2D(base, map); });
+  return findOrMake<KLOVCurve2D*>(base, map);
+}
+
+KLOVCurve2DHandle KLOVCurve2D::CreateHandle(const KLOVBaseCurve2DHandle& base, Gk_LinMap map) {
+  return findOrMake<KLOVCurve2DHandle>(base, map);
 }
 
 KLOVCurve2D* KLOVCurve2D::Get(std::uint64_t id) { return _mapIdToPCurve.find(id); }
 
 void KLOVCurve2D::ReleaseIdToPCurveMap() { _mapIdToPCurve.clear(); }
 
-KLOVCurve2D::~KLOVCurve2D() {
-  if (_base) _mapIdToPCurve.remove(_base->GetPersistentIdentifier(), this);
-}
+void KLOVCurve2D::LowerReference() { _mapIdToPCurve.release(*this, _entry); }
 
-void KLOVCurve2D::LowerReference() {
-  if (_base) {
-    _mapIdToPCurve.release(*this, _base->GetPersistentIdentifier());
-  } else {
-    SharedCurve::LowerReference();
-  }
-}
-
-KLOVCurve2DHandle KLOVCurve2D::Copy() const { return checkBase() ? Create(_base->clone(), _map) : nullptr; }
+KLOVCurve2DHandle KLOVCurve2D::Copy() const { return checkBase() ? CreateHandle(_base->clone(), _map) : nullptr; }
 
 KLOVBaseCurve2DHandle KLOVCurve2D::clone() const { return new KLOVCurve2D(checkBase() ? _base->clone() : _base, _map); }

@@ -79,13 +79,16 @@ extern template class KLOV_GEOMETRY_API SharedCurve<3>;
 }  // namespace klov::detail
 
 /// The curve in space that callers hold: its point at s is the base curve's at map(s). It is registered under the base
-/// curve's persistent identifier for as long as it lives.
+/// curve's persistent identifier, as it was when the curve was made, for as long as it lives.
 ///
 /// The registry holds no reference, and `Create` and `Get` hand out a plain pointer without raising its count: a new
 /// curve comes back with count 0, for the caller to take into a handle (one that no handle takes is never freed), and a
 /// curve that was found with its count unchanged. When its last handle lets go, the curve leaves the registry and `Get`
-/// of its identifier returns null. Any thread may call the static operations. A curve that another thread may release
-/// is used only while a handle holds it: take a handle before that holder may let go.
+/// of its identifier returns null. Any thread may call the static operations.
+///
+/// A curve that another thread may release is used only while a handle holds it. `Create` for a base whose curve
+/// another thread may be letting go is therefore a race: the curve can die before the caller takes its handle. On
+/// threads, use `CreateHandle`, which takes the handle under the registry's lock.
 class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
  public:
   using SharedCurve::bspline;
@@ -93,6 +96,9 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
   /// The curve registered for `base`; if there is none, a new one with `map`, or for a null `map` with the base curve's
   /// `GetParamMap()`. An empty handle is a failed check and gives null.
   static KLOVCurve3D* Create(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
+
+  /// What `Create` gives, held by a handle that is taken before any other thread can let go of the curve.
+  static KLOVCurve3DHandle CreateHandle(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
 
   /// Always a new curve, which is not registered.
   static KLOVCurve3D* CreateNotShared(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
@@ -102,8 +108,6 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
 
   /// Forgets every registered curve and leaves them alive.
   static void ReleaseIdToCurveMap();
-
-  ~KLOVCurve3D() override;
 
   /// The last reference on a registered curve takes it out of the registry under the registry's lock, so that no
   /// lookup finds it dying.
@@ -136,13 +140,20 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
   void GetIdentifier(KLOVGeometryExporter* exporter, KLOVIdentifier& identifier, const char* name = nullptr);
 
  private:
-  KLOVCurve3D(const KLOVBaseCurve3DHandle& base, Gk_LinMap map, bool shared)
-      : SharedCurve(base, map), _shared(shared) {}
+  using Registry = klov::detail::Registry<KLOVCurve3D>;
+
+  KLOVCurve3D(const KLOVBaseCurve3DHandle& base, Gk_LinMap map, Registry::Entry entry)
+      : SharedCurve(base, map), _entry(entry) {}
   KLOVCurve3D(const KLOVCurve3D& other) : SharedCurve(other) {}
 
-  static klov::detail::Registry<KLOVCurve3D> _mapIdToCurve;
+  /// `Create` as `Result`, a plain pointer or a handle, made under the registry's lock.
+  template <class Result>
+  static Result findOrMake(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
 
-  bool _shared = false;
+  static Registry _mapIdToCurve;
+
+  /// Empty for a curve that no lookup of the registry reaches: one that is not shared, or kept in a native map.
+  Registry::Entry _entry;
 };
 
 /// The curve in a parameter plane that callers hold. Its map runs the other way than in space: its point at map(t) is
@@ -151,12 +162,15 @@ class KLOV_GEOMETRY_API KLOVCurve2D : public klov::detail::SharedCurve<2> {
  public:
   static KLOVCurve2D* Create(const KLOVBaseCurve2DHandle& base, Gk_LinMap map);
 
+  /// What `Create` gives, held by a handle that is taken before any other thread can let go of the curve.
+  static KLOVCurve2DHandle CreateHandle(const KLOVBaseCurve2DHandle& base, Gk_LinMap map);
+
   static KLOVCurve2D* Get(std::uint64_t id);
   static void ReleaseIdToPCurveMap();
 
-  ~KLOVCurve2D() override;
   void LowerReference() override;
 
+  /// Over a clone of the base curve, with the same map: `Copy` is registered, `clone` is not.
   KLOVCurve2DHandle Copy() const;
   KLOVBaseCurve2DHandle clone() const override;
 
@@ -164,11 +178,20 @@ class KLOV_GEOMETRY_API KLOVCurve2D : public klov::detail::SharedCurve<2> {
   void GetIdentifier(KLOVGeometryExporter* exporter, KLOVIdentifier& identifier);
 
  private:
-  KLOVCurve2D(const KLOVBaseCurve2DHandle& base, Gk_LinMap map) : SharedCurve(base, map) {}
-  KLOVCurve2D(const KLOVCurve2D&) = default;
+  using Registry = klov::detail::Registry<KLOVCurve2D>;
+
+  KLOVCurve2D(const KLOVBaseCurve2DHandle& base, Gk_LinMap map, Registry::Entry entry = {})
+      : SharedCurve(base, map), _entry(entry) {}
+  KLOVCurve2D(const KLOVCurve2D& other) : SharedCurve(other) {}
+
+  template <class Result>
+  static Result findOrMake(const KLOVBaseCurve2DHandle& base, Gk_LinMap map);
 
   // The default clone wraps what it rebuilds in an unregistered curve that keeps the maps it saw.
   friend class KLOVBaseCurve2D;
 
-  static klov::detail::Registry<KLOVCurve2D> _mapIdToPCurve;
+  static Registry _mapIdToPCurve;
+
+  /// Empty for a clone, which no lookup of the registry reaches.
+  Registry::Entry _entry;
 };

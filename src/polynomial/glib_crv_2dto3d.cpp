@@ -76,7 +76,7 @@ void clear(Gk_Domain* domain) {
 
 KLOVCurve3DHandle publish(const KLOVBaseCurve3DHandle& curve, const Gk_Domain& range, Gk_Domain* domain) {
   if (domain) *domain = range;
-  return KLOVCurve3D::Create(curve, nullptr);
+  return KLOVCurve3D::CreateHandle(curve, nullptr);
 }
 
 KLOVCurve3DHandle publish(const KLOVBSplineDef3D& def, Gk_Domain* domain) {

@@ -92,7 +92,8 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
   virtual Gk_Span getSpanForAllFaces() const;
 
   /// A surface that answers true keeps its faces in a map of its own, which it guards itself, and not in the registry.
-  /// `Create` then hands out the face with the map's reference alone: take a handle before the map may let go.
+  /// Its map keeps the first face that it is given for an identifier, and `Create` hands that one to every caller:
+  /// with the map's reference alone, while `CreateHandle` adds the caller's own.
   virtual bool IsMappingHandledByNativeSystem() const;
   virtual bool AddToNativeMap(std::uint64_t id, Gk_BaseSurface3Handle surface) const;
   virtual bool RemoveFromNativeMap(std::uint64_t id) const;

@@ -56,7 +56,8 @@ IsoCurve movedCopy(const KLOVCurve3D& profile, const KLOVMorph3D& morph) {
 
   // Visitors pass through a periodic wrapper unaware, and the curve inside need not repeat by itself.
   Gk_LinMap map = copy->getMap();
-  return {KLOVCurve3D::Create(new KLOVPeriodicCurve3D(copy->getBase(), profile.principalRange().apply(map)), &map)};
+  return {
+      KLOVCurve3D::CreateHandle(new KLOVPeriodicCurve3D(copy->getBase(), profile.principalRange().apply(map)), &map)};
 }
 
 KLOVMorph3D rotationAbout(const KLOVLineDef3D& axis, double angle) {
@@ -156,5 +157,5 @@ KLOVCurve3DHandle Gk_IsoParamCurveCallback::getResult() const {
 void Gk_IsoParamCurveCallback::keep(KLOVBaseCurve3DHandle copy, bool isPeriodic) {
   copy->apply(_morph);
   if (isPeriodic) copy = new KLOVPeriodicCurve3D(copy, copy->principalRange());
-  _result = KLOVCurve3D::Create(copy, &_map);
+  _result = KLOVCurve3D::CreateHandle(copy, &_map);
 }

@@ -28,7 +28,7 @@ void Gk_IsoParamLineCallback::build(const Surface& surface) {
 
   auto* shared = dynamic_cast<KLOVCurve3D*>(iso.curve.get());
   if (_parameter == Parameter::OfCurve) {
-    _result = shared ? shared : KLOVCurve3D::Create(iso.curve, nullptr);
+    _result = shared ? KLOVCurve3DHandle(shared) : KLOVCurve3D::CreateHandle(iso.curve, nullptr);
     return;
   }
   Gk_LinMap map = iso.parameter.compose(mapFromDefinition(!_isU).inverse(), false);
@@ -37,7 +37,7 @@ void Gk_IsoParamLineCallback::build(const Surface& surface) {
     map.compose(shared->getMap(), true);
     iso.curve = KLOVBaseCurve3DHandle(shared->getBase());
   }
-  _result = KLOVCurve3D::Create(iso.curve, &map);
+  _result = KLOVCurve3D::CreateHandle(iso.curve, &map);
 }
 
 void Gk_IsoParamLineCallback::doCallback(const Gk_OffsetSurface3Def&, bool) { klov::detail::fail(); }

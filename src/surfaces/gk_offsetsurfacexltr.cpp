@@ -226,12 +226,12 @@ double Gk_OffsetSurfaceXltr::orientation(bool forward) const {
 // Samples come from the definition itself: bounds on the way to it would clamp them and put kinks into the net.
 void Gk_OffsetSurfaceXltr::setSampledResult(const Gk_BaseSurface3Handle& visited, KLOVDynamicArray<double> u,
                                             KLOVDynamicArray<double> v, bool forward) {
-  _reference = Gk_Surface3::Create(visited, forward == _forward, _map);
+  _reference = Gk_Surface3::CreateHandle(visited, forward == _forward, _map);
   mapInOrder(u, _map.getLinUMap());
   mapInOrder(v, _map.getLinVMap());
   setNetResult(_map.isCross() ? interpolateOffsetNet(v, u) : interpolateOffsetNet(u, v), forward);
 }
 
 void Gk_OffsetSurfaceXltr::setNetResult(const KLOVBSplineNetDef3D& net, bool forward) {
-  if (net.vSize() != 0) _result = Gk_Surface3::Create(new Gk_BSSurface3(net), forward == _forward, {});
+  if (net.vSize() != 0) _result = Gk_Surface3::CreateHandle(new Gk_BSSurface3(net), forward == _forward, {});
 }

@@ -38,7 +38,7 @@ KLOVCurve3DHandle cloneProfile(const KLOVCurve3D* profile) {
     copy = new KLOVPeriodicCurve3D(copy, base->principalRange());
   }
   Gk_LinMap map = profile->getMap();
-  return KLOVCurve3D::Create(copy, &map);
+  return KLOVCurve3D::CreateHandle(copy, &map);
 }
 
 KLOVBSplineDef3D profileBSpline(const KLOVCurve3D* profile, const Gk_Span& span, const Gk_ApproxInfo* info) {

@@ -56,8 +56,7 @@ double shiftInto(const Gk_Domain& domain, double u, const KLOVCurve3D& profile) 
 Gk_SpunSurface3Def::Gk_SpunSurface3Def(const KLOVBaseCurve3DHandle& profile, const KLOVPoint3D& root,
                                        const KLOVPoint3D& direction, const KLOVPoint3D& xDirection,
                                        const Gk_Domain& domain)
-    : Gk_SpunSurface3Def(KLOVCurve3DHandle(KLOVCurve3D::Create(profile, nullptr)), root, direction, xDirection,
-                         domain) {}
+    : Gk_SpunSurface3Def(KLOVCurve3D::CreateHandle(profile, nullptr), root, direction, xDirection, domain) {}
 
 Gk_SpunSurface3Def::Gk_SpunSurface3Def(const KLOVCurve3DHandle& profile, const KLOVPoint3D& root,
                                        const KLOVPoint3D& direction, const KLOVPoint3D& xDirection,

@@ -4,39 +4,56 @@
 
 using klov::detail::check;
 
-klov::detail::Registry<Gk_Surface3> Gk_Surface3::_mapIdToSurface;
+Gk_Surface3::Registry Gk_Surface3::_mapIdToSurface;
 
-Gk_Surface3* Gk_Surface3::Create(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map) {
+template <class Result>
+Result Gk_Surface3::findOrMake(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map) {
   if (!check(base.IsValid())) return nullptr;
   const std::uint64_t id = base->GetPersistentIdentifier();
-  const auto make = [&] { return new Gk_Surface3(base, forward, map); };
-  if (!base->IsMappingHandledByNativeSystem()) return _mapIdToSurface.findOrAdd(id, make);
+  const auto make = [&](Registry::Entry entry) { return new Gk_Surface3(base, forward, map, entry); };
+  if (!base->IsMappingHandledByNativeSystem()) return _mapIdToSurface.findOrAdd<Result>(id, [&] { return make(id); });
 
-  Gk_BaseSurface3Handle found;
-  base->GetFromNativeMap(id, found);
-  if (auto* face = dynamic_cast<Gk_Surface3*>(found.get())) return face;
-  const Gk_Surface3Handle face = make();
-  base->AddToNativeMap(id, face);
-  // A face that the native map did not keep dies with this handle.
-  return face->GetReferenceCount() > 1 ? face.get() : make();
+  // The base guards its own map. Of the faces that threads offer it at once it keeps one, and all of them take that.
+  Gk_BaseSurface3Handle kept;
+  base->GetFromNativeMap(id, kept);
+  if (!kept) {
+    const Gk_Surface3Handle offered = make({});
+    base->AddToNativeMap(id, offered);
+    base->GetFromNativeMap(id, kept);
+  }
+  if (auto* face = dynamic_cast<Gk_Surface3*>(kept.get())) return Result(face);
+  return Result(make({}));
+}
+
+Gk_Surface3* Gk_Surface3::Create(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map) {
+  return findOrMake<Gk_Surface3*>(base, forward, map);
+}
+
+Gk_Surface3Handle Gk_Surface3::CreateHandle(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map) {
+  return findOrMake<Gk_Surface3Handle>(base, forward, map);
 }
 
 Gk_Surface3* Gk_Surface3::Get(std::uint64_t id) { return _mapIdToSurface.find(id); }
 
 void Gk_Surface3::ReleaseIdToSurfaceMap() { _mapIdToSurface.clear(); }
 
-Gk_Surface3::Gk_Surface3(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map)
-    : _base(base), _map(map), _forward(forward), _isMapped(map != Gk_BiLinMap()) {}
+Gk_Surface3::Gk_Surface3(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map, Registry::Entry entry)
+    : _base(base), _map(map), _forward(forward), _isMapped(map != Gk_BiLinMap()), _entry(entry) {}
 
-Gk_Surface3::~Gk_Surface3() { _mapIdToSurface.remove(_base->GetPersistentIdentifier(), this); }
+Gk_Surface3::Gk_Surface3(const Gk_Surface3& other)
+    : Gk_BaseSurface3(other),
+      _base(other._base),
+      _map(other._map),
+      _forward(other._forward),
+      _isMapped(other._isMapped) {}
 
-void Gk_Surface3::LowerReference() { _mapIdToSurface.release(*this, _base->GetPersistentIdentifier()); }
+void Gk_Surface3::LowerReference() { _mapIdToSurface.release(*this, _entry); }
 
-Gk_Surface3Handle Gk_Surface3::Copy() const { return Create(_base->clone(), _forward, _map); }
+Gk_Surface3Handle Gk_Surface3::Copy() const { return CreateHandle(_base->clone(), _forward, _map); }
 
 Gk_BaseSurface3Handle Gk_Surface3::clone() const {
   const Gk_BaseSurface3Handle base = _base->clone();
-  return check(base.IsValid()) ? new Gk_Surface3(base, _forward, _map) : nullptr;
+  return check(base.IsValid()) ? new Gk_Surface3(base, _forward, _map, {}) : nullptr;
 }
 
 Gk_SurfaceType3::Enum Gk_Surface3::GetGkSurfaceType3() const { return _base->GetGkSurfaceType3(); }

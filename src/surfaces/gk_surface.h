@@ -15,17 +15,24 @@ using Gk_Surface3Handle = KLOVHandle<Gk_Surface3>;
 /// The surface of a face: a shared base surface, a map from its parameters to the face's, and a sense. All operations
 /// take and give face parameters.
 ///
-/// A process-wide registry finds the face of a base by the base's persistent identifier. It holds no reference: a face
-/// lives by its callers' handles and leaves the registry when the last one lets go, after which `Get` of its identifier
-/// returns null. `Create` and `Get` raise no count: a new face comes back with count 0, for the caller to take into a
-/// handle (one that no handle takes is never freed), and a face that was found with its count unchanged. Any thread may
-/// call the static operations. A face that another thread may release is used only while a handle holds it: take a
-/// handle before that holder may let go.
+/// A process-wide registry finds the face of a base by the base's persistent identifier, as it was when the face was
+/// made. It holds no reference: a face lives by its callers' handles and leaves the registry when the last one lets go,
+/// after which `Get` of its identifier returns null. `Create` and `Get` raise no count: a new face comes back with
+/// count 0, for the caller to take into a handle (one that no handle takes is never freed), and a face that was found
+/// with its count unchanged. Any thread may call the static operations.
+///
+/// A face that another thread may release is used only while a handle holds it. `Create` for a base whose face another
+/// thread may be letting go is therefore a race: the face can die before the caller takes its handle. On threads, use
+/// `CreateHandle`, which takes the handle under the registry's lock.
 class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
  public:
   /// The face of `base`, for the caller to take into a handle. If it has one already, `forward` and `map` are ignored.
-  /// A null base is a failed check and gives null.
+  /// A null base is a failed check and gives null. Threads that ask at once for the face of a base that keeps its faces
+  /// in a map of its own get the one that the map keeps; a map that keeps none leaves each caller a face of its own.
   static Gk_Surface3* Create(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map);
+
+  /// What `Create` gives, held by a handle that is taken before any other thread can let go of the face.
+  static Gk_Surface3Handle CreateHandle(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map);
 
   /// The face registered under `id`, or null. Takes no reference.
   static Gk_Surface3* Get(std::uint64_t id);
@@ -34,7 +41,6 @@ class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
   static void ReleaseIdToSurfaceMap();
 
   Gk_Surface3& operator=(const Gk_Surface3&) = delete;
-  ~Gk_Surface3() override;
 
   /// The last reference takes the face out of the registry under the registry's lock, so that no lookup finds it dying.
   void LowerReference() override;
@@ -92,20 +98,28 @@ class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
   Gk_Span getSpanForAllFaces() const override;
 
  protected:
-  Gk_Surface3(const Gk_Surface3&) = default;
+  /// Not registered.
+  Gk_Surface3(const Gk_Surface3& other);
 
  private:
-  Gk_Surface3(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map);
+  using Registry = klov::detail::Registry<Gk_Surface3>;
+
+  Gk_Surface3(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map, Registry::Entry entry);
+
+  /// `Create` as `Result`, a plain pointer or a handle; one from the registry is made under its lock.
+  template <class Result>
+  static Result findOrMake(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map);
 
   Gk_Span principalSpan() const;
   Gk_Span toBase(const Gk_Span& span) const;
   Gk_Span toFace(Gk_Span span) const;
   KLOVBSplineNetDef3D toFace(KLOVBSplineNetDef3D net) const;
 
-  static klov::detail::Registry<Gk_Surface3> _mapIdToSurface;
+  static Registry _mapIdToSurface;
 
   Gk_BaseSurface3Handle _base;
   Gk_BiLinMap _map;
   bool _forward;
-  bool _isMapped;  ///< Most faces have the identity map, and evaluate without it.
+  bool _isMapped;          ///< Most faces have the identity map, and evaluate without it.
+  Registry::Entry _entry;  ///< Empty for a clone, or a face kept in a native map: no lookup of the registry reaches it.
 };

@@ -42,5 +42,5 @@ Gk_Surface3Handle Gk_SurfaceXltr::getSurface() const {
 }
 
 void Gk_SurfaceXltr::setResult(const Gk_BaseSurface3Handle& surface, bool forward) {
-  _result = surface.IsValid() ? Gk_Surface3::Create(surface, forward == _forward, _map) : nullptr;
+  _result = surface.IsValid() ? Gk_Surface3::CreateHandle(surface, forward == _forward, _map) : nullptr;
 }

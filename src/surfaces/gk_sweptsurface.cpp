@@ -14,7 +14,7 @@ constexpr int kCubic = 3;
 }  // namespace
 
 Gk_SweptSurface3Def::Gk_SweptSurface3Def(const KLOVBaseCurve3DHandle& base, const KLOVPoint3D& direction)
-    : _curve(KLOVCurve3D::Create(base.IsValid() ? base->clone() : base, nullptr)), _direction(direction) {}
+    : _curve(KLOVCurve3D::CreateHandle(base.IsValid() ? base->clone() : base, nullptr)), _direction(direction) {}
 
 const KLOVBaseCurve3DHandle& Gk_SweptSurface3Def::sweepCurve() const {
   static const KLOVBaseCurve3DHandle none;

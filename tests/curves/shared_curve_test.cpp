@@ -43,6 +43,7 @@ TEST(SharedCurve, IsRegisteredForAsLongAsItLives) {
   expectRegistration<KLOVCurve2D>(newLine2D(), KLOVCurve2D::ReleaseIdToPCurveMap);
 
   const KLOVCurve3DHandle registered = KLOVCurve3D::Create(newLine3D(), nullptr);
+  EXPECT_EQ(KLOVCurve3D::Create(registered, nullptr), registered.get());
   EXPECT_NE(KLOVCurve3DHandle(KLOVCurve3D::CreateNotShared(registered->getBase(), nullptr)).get(), registered.get());
   EXPECT_EQ(KLOVCurve3D::Get(registered->GetPersistentIdentifier()), registered.get());
 }
@@ -82,6 +83,16 @@ struct NativeCurves : CurvesInSpace {
   static void letGo(const Base& base) { native.erase(base->GetPersistentIdentifier()); }
   inline static NativeLine::Map native;
 };
+
+TEST(SharedCurve, ComesFromCreateWithItsCountAsItStands) {
+  expectCreateToLeaveTheCountAlone<CurvesInSpace>();
+  expectCreateToLeaveTheCountAlone<CurvesInThePlane>();
+}
+
+TEST(SharedCurve, LeavesTheRegistryUnderTheIdentifierItCameWith) {
+  expectTheEntryToLeaveUnderItsFirstIdentifier<CurvesInSpace>();
+  expectTheEntryToLeaveUnderItsFirstIdentifier<CurvesInThePlane>();
+}
 
 TEST(SharedCurve, IsFreedAfterItsLastHandleWhateverWayItWasTaken) {
   expectFreedAfterTheLastHandle<CurvesInSpace>();

@@ -36,6 +36,17 @@ TEST(SharedCurve, IsOneForOneBaseWhenEightThreadsAskAtOnce) {
   expectOneObjectForOneBaseOnEightThreads<CurvesInThePlane>();
 }
 
+TEST(SharedCurve, IsHeldBeforeAnotherThreadCanLetGoOfIt) {
+  expectHandlesForOneBaseOnTwoThreadsThatComeAndGo<CurvesInSpace>();
+  expectHandlesForOneBaseOnTwoThreadsThatComeAndGo<CurvesInThePlane>();
+}
+
+TEST(SharedCurve, IsOneForABaseWithItsOwnMapWhenEightThreadsAskAtOnce) {
+  for (int trial = 0; trial < 100 && !HasFailure(); ++trial) {
+    expectOneObjectForOneBaseOnEightThreads<CurvesInTheirBasesMaps>();
+  }
+}
+
 TEST(SharedCurve, ComesAndGoesOnSevenThreadsWhileAnEighthEmptiesTheRegistry) {
   expectServesThreadsWhileEmptied<CurvesInSpace>();
   expectServesThreadsWhileEmptied<CurvesInThePlane>();

@@ -33,19 +33,23 @@ class Rendezvous {
   long _round = 0;
 };
 
-/// Runs `work(index)` on eight threads that start together, and waits for them.
+/// Runs `work(index)` on `count` threads that start together, and waits for them.
 template <class Work>
-void onEightThreads(Work work) {
-  constexpr int kThreads = 8;
-  Rendezvous start(kThreads);
+void onThreads(int count, Work work) {
+  Rendezvous start(count);
   std::vector<std::jthread> threads;
-  threads.reserve(kThreads);
-  for (int index = 0; index < kThreads; ++index) {
+  threads.reserve(count);
+  for (int index = 0; index < count; ++index) {
     threads.emplace_back([&, index] {
       start.arriveAndWait();
       work(index);
     });
   }
+}
+
+template <class Work>
+void onEightThreads(Work work) {
+  onThreads(8, work);
 }
 
 }  // namespace klov::test

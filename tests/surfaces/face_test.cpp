@@ -85,6 +85,12 @@ struct NativeFaces : Faces {
   static void letGo(const Base& base) { base->face = nullptr; }
 };
 
+TEST(FaceRegistry, HandsOutAFaceFromCreateWithItsCountAsItStands) { expectCreateToLeaveTheCountAlone<Faces>(); }
+
+TEST(FaceRegistry, LetsAFaceLeaveUnderTheIdentifierItCameWith) {
+  expectTheEntryToLeaveUnderItsFirstIdentifier<Faces>();
+}
+
 TEST(FaceRegistry, FreesAFaceAfterItsLastHandleWhateverWayItWasTaken) {
   expectFreedAfterTheLastHandle<Faces>();
   expectFreedAfterTheLastHandle<NativeFaces>();

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "support/matchers.h"
 #include "support/registry_checks.h"
 #include "support/surfaces.h"
 #include "support/threads.h"
+#include "surfaces/gk_offsetsurface.h"
 #include "surfaces/gk_plane.h"
+#include "surfaces/gk_spunsurface.h"
 
 namespace {
 
@@ -43,6 +46,48 @@ TEST(SurfaceThreads, EightShareOneFaceWhileOthersComeAndGo) {
     }
   });
   for (const Gk_Surface3Handle& face : faces) EXPECT_EQ(face.get(), faces[0].get());
+}
+
+TEST(SurfaceThreads, AFaceIsHeldBeforeAnotherThreadCanLetGoOfIt) {
+  expectHandlesForOneBaseOnTwoThreadsThatComeAndGo<Faces>();
+}
+
+TEST(SurfaceThreads, ABaseWithItsOwnMapHasOneFaceWhenEightThreadsAskAtOnce) {
+  for (int trial = 0; trial < 100 && !HasFailure(); ++trial) {
+    expectOneObjectForOneBaseOnEightThreads<FacesInTheirBasesMaps>();
+  }
+}
+
+// Each thread's surface shares the face of the plane, or the shared curve of the profile, with the other thread's, so
+// that one often makes its surface while the other drops what was the last hold on that face or curve.
+TEST(SurfaceThreads, OffsetsAndSpunSurfacesOfOneBaseComeAndGoOnTwoThreads) {
+  constexpr int kRounds = 5000;
+  const std::vector<Gk_BaseSurface3Handle> plane{new Gk_Plane3({0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+  const std::vector<KLOVBaseCurve3DHandle> profile{new KLOVLine3D(KLOVPoint3D(2, 0, 0), KLOVPoint3D(0, 0, 1))};
+  const std::uint64_t planeId = plane[0]->GetPersistentIdentifier();
+  const std::uint64_t profileId = profile[0]->GetPersistentIdentifier();
+
+  const std::function<void(double distance)> loops[] = {
+      [&](double distance) {
+        for (int round = 0; round < kRounds; ++round) {
+          const KLOVHandle<Gk_OffsetSurface3> offset = new Gk_OffsetSurface3(plane[0], distance);
+          ASSERT_EQ(Gk_Surface3::Get(planeId), offset->ReferenceSurface().get());
+          ASSERT_THAT(offset->eval({0.5, 0.25}), IsNear(KLOVPoint3D(0.5, 0.25, distance), 1e-15));
+        }
+      },
+      [&](double distance) {
+        for (int round = 0; round < kRounds; ++round) {
+          const KLOVHandle<Gk_SpunSurface3> spun =
+              new Gk_SpunSurface3(Gk_SpunSurface3Def(profile[0], {}, {0, 0, 1}, {1, 0, 0}, {0, 1}));
+          ASSERT_EQ(KLOVCurve3D::Get(profileId), spun->RevolvedCurve().get());
+          ASSERT_THAT(spun->eval({distance, Gk_Def::KLOVPI / 2}), IsNear(KLOVPoint3D(0, 2, distance), 1e-15));
+        }
+      },
+  };
+  for (const auto& loop : loops) onThreads(2, [&](int thread) { loop(1.0 + thread); });
+
+  expectNoneSurvive<Faces>(plane);
+  expectNoneSurvive<CurvesInSpace>(profile);
 }
 
 TEST(SurfaceThreads, FacesComeAndGoOnSevenWhileAnEighthEmptiesTheRegistry) { expectServesThreadsWhileEmptied<Faces>(); }
