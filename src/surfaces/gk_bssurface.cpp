@@ -56,18 +56,23 @@ double hitTolerance(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p) {
   return Gk_Def::FuzzReal * (p.Length() + middle.Length() + net.controlPoint(0, 0).GetCoords().Length());
 }
 
-/// How often the search may halve a part of a patch, which leaves it about 1/8 of the patch each way, and how many
-/// halvings and last descents one inversion may spend in all.
-constexpr int kDeepestPart = 6;
-constexpr int kMostSteps = 128;
+/// How often the search halves a part of a patch: any part to about 1/8 of the patch each way, and a part on the
+/// patch's border on to about 1/64. Along a border, a point far off finds the distance nearly linear, with minima a
+/// small share of the patch apart that a descent from inside slides past. And how many halvings and last descents one
+/// inversion may spend in all.
+constexpr int kDeepPart = 6;
+constexpr int kDeepestPart = 12;
+constexpr int kMostSteps = 256;
 
 /// Looks over the polynomial patches of a net for a point nearer to `p` than the best one so far, the part whose
 /// control points may come nearest first, until none may come nearer.
 ///
 /// A patch is first tried from its nearest sample. Then, in Bezier form, it is halved while its control points leave
 /// room for a nearer point, and the search descends from every corner of a half that is nearer; a part halved as often
-/// as the search allows is settled by a descent from its middle. So a second minimum in a patch cannot hide behind the
-/// first. Every descent stays within its patch, and so slides along a crease at the patch's border as along an edge.
+/// as the search allows is settled by a descent from its middle that stays within the part, so that it cannot slide
+/// out to a minimum found before, and goes on over the patch from a nearer point. So a second minimum in a patch cannot
+/// hide behind the first. Every descent stays within its patch, and so slides along a crease at the patch's border as
+/// along an edge.
 class PatchSearch {
  public:
   /// `uv` and `best` hold the best point so far, parameters and frame, and receive any nearer one.
@@ -92,11 +97,10 @@ class PatchSearch {
         descendWithin(part.patch, nearestSample(part.patch.span));
         if (part.floor < toBeat()) keep(part, {_surface, part.patch.uBreakpoint, part.patch.vBreakpoint});
       } else if (steps++ < kMostSteps) {
-        if (part.depth < kDeepestPart) {
+        if (part.depth < kDeepPart || (part.depth < kDeepestPart && touchesBorder(part))) {
           split(part);
         } else {
-          const Gk_Span& span = part.bezier.span();
-          descendWithin(part.patch, {span.uDomain().locate(0.5), span.vDomain().locate(0.5)});
+          settle(part);
         }
       }
     }
@@ -142,6 +146,23 @@ class PatchSearch {
     }
   }
 
+  void settle(const Part& part) {
+    const Gk_Span& span = part.bezier.span();
+    const Gk_Span& reach = part.patch.reach;
+    const double before = distance();
+    const KLOVPoint2D found =
+        descendWithin({span.uDomain().intersection(reach.uDomain()), span.vDomain().intersection(reach.vDomain())},
+                      {span.uDomain().locate(0.5), span.vDomain().locate(0.5)});
+    if (distance() < before) descendWithin(reach, found);
+  }
+
+  static bool touchesBorder(const Part& part) {
+    const Gk_Span& span = part.bezier.span();
+    const Gk_Span& patch = part.patch.span;
+    return span.uDomain().low() == patch.uDomain().low() || span.uDomain().high() == patch.uDomain().high() ||
+           span.vDomain().low() == patch.vDomain().low() || span.vDomain().high() == patch.vDomain().high();
+  }
+
   int nearestCorner(const klov::detail::BezierPatch& bezier) const {
     int nearest = 0;
     for (int k = 1; k < 4; ++k) {
@@ -179,14 +200,18 @@ class PatchSearch {
     }
   }
 
-  void descendWithin(const Patch& patch, const KLOVPoint2D& start) {
-    const klov::detail::ParameterLimits limits{{{patch.reach.uDomain()}, {patch.reach.vDomain()}}};
+  void descendWithin(const Patch& patch, const KLOVPoint2D& start) { descendWithin(patch.reach, start); }
+
+  /// Keeps the end of a descent from `start` that stays within `reach` if it is nearer, and returns it either way.
+  KLOVPoint2D descendWithin(const Gk_Span& reach, const KLOVPoint2D& start) {
+    const klov::detail::ParameterLimits limits{{{reach.uDomain()}, {reach.vDomain()}}};
     Gk_Flat3 trial(_best.size());
     const KLOVPoint2D found = klov::detail::descendToNearest(_surface, _p, &trial, start, limits);
     if (trial.location().DistanceTo(_p) < distance()) {
       _uv = found;
       _best = trial;
     }
+    return found;
   }
 
   /// The sample nearest to `p`. None lies on the patch's border, where a pole or a crease would hold the iteration.
