@@ -339,7 +339,7 @@ TEST(BSplineSurface, ReportsAnEmptyNetAndAPointThatIsNoNumber) {
   EXPECT_REPORTS(patch({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}).invert({kNaN, 0, 0}));
 }
 
-TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFloor) {
+TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFloorNorFartherThanItsCeiling) {
   std::vector<KLOVBSplineNetDef3D> faces = sampleFaces();
   for (const auto& [name, net] : sampleNets()) faces.push_back(net);
   for (std::size_t index = 0; index < faces.size(); ++index) {
@@ -356,9 +356,14 @@ TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFlo
         const std::array<KLOVPoint3D, 1> toward{(part.corner(0) - p).Normalize()};
         const double floor = part.distanceFloor(p, toward);
         double nearest = kInfinity;
-        for (const KLOVPoint2D& uv : gridOver(span, 5)) nearest = std::min(nearest, face.eval(uv).DistanceTo(p));
+        double farthest = 0.0;
+        for (const KLOVPoint2D& uv : gridOver(span, 5)) {
+          nearest = std::min(nearest, face.eval(uv).DistanceTo(p));
+          farthest = std::max(farthest, face.eval(uv).DistanceTo(p));
+        }
         ASSERT_LE(floor, nearest + 1e-12 * size)
             << "for " << p << " over " << span.uDomain() << " × " << span.vDomain();
+        ASSERT_GE(part.distanceCeiling(p), farthest - 1e-12 * size);
         // The part's control points lie within the box of the face's, so the floor is never below the distance less
         // the size of that box.
         ASSERT_GE(floor, nearest - size * (1 + 1e-12));
