@@ -419,4 +419,25 @@ TEST(BSplineSurface, InvertsFarPointsAsNearAsADenseSearchAtHighDegreesAndExtreme
   }
 }
 
+TEST(BSplineSurface, InvertsAPointFarBeyondTheSquaresOfItsCoordinatesToTheFaceThatFacesIt) {
+  for (const auto& [name, net] : sampleNets()) {
+    SCOPED_TRACE(name);
+    const Gk_BSSurface3 face(net);
+    const std::vector<KLOVPoint2D> grid = gridOver(net.span(), 60);
+    Random random;
+    for (int k = 0; k < 4; ++k) {
+      // Seen from so far off, the nearest point is the one that lies farthest towards the point.
+      const KLOVPoint3D direction = random.point(1.0).Normalize();
+      double farthest = -kInfinity;
+      for (const KLOVPoint2D& uv : grid) farthest = std::max(farthest, face.eval(uv) * direction);
+      for (const double away : {1e100, 1e200, 1e300}) {
+        const KLOVPoint2D uv = face.invert(direction * away);
+        ASSERT_TRUE(uv.IsFinite()) << uv;
+        EXPECT_THAT(net.span().stick(uv), IsNear(uv, 0.0));
+        EXPECT_GE(face.eval(uv) * direction, farthest - 1e-6 * sizeOf(face)) << away;
+      }
+    }
+  }
+}
+
 }  // namespace
