@@ -146,6 +146,13 @@ double BezierPatch::distanceFloor(const KLOVPoint3D& p, std::span<const KLOVPoin
   return floor;
 }
 
+double BezierPatch::distanceCeiling(const KLOVPoint3D& p) const {
+  if (!_isPositive) return std::numeric_limits<double>::infinity();
+  double farthest = 0.0;
+  for (const Point& point : _points) farthest = std::max(farthest, squaredDistance(point.position, {p[0], p[1], p[2]}));
+  return std::sqrt(farthest);
+}
+
 void BezierPatch::place() {
   for (Point& point : _points) {
     _isPositive = _isPositive && point.weighted[3] > 0.0;

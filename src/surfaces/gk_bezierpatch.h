@@ -41,6 +41,10 @@ class KLOV_GEOMETRY_API BezierPatch {
   /// how far they all lie beyond `p` along any of the unit `directions`. Zero where a weight is not positive.
   double distanceFloor(const KLOVPoint3D& p, std::span<const KLOVPoint3D> directions) const;
 
+  /// A distance that no point of the piece lies farther from `p` than: that of its farthest control point. Infinite
+  /// where a weight is not positive.
+  double distanceCeiling(const KLOVPoint3D& p) const;
+
  private:
   /// A control point, homogeneous (w·x, w·y, w·z, w) and Cartesian.
   struct Point {

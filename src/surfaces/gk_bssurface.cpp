@@ -1,15 +1,13 @@
 #include "surfaces/gk_bssurface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
-#include <functional>
-#include <limits>
-#include <vector>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
 #include "bspline/gk_basisfunction.h"
 #include "core/KLOVSmallBuffer.h"
-#include "surfaces/gk_bezierpatch.h"
+#include "surfaces/gk_patchsearch.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfnewton.h"
 
@@ -18,203 +16,59 @@ using klov::detail::checkOrClear;
 
 namespace {
 
-/// One span of a direction, from its breakpoint, with the first control point that acts on it.
-struct Piece {
-  Gk_Domain range;
-  int breakpoint;
-  int firstPoint;
-  /// Where a descent within the span may go. A parameter within the knot tolerance below the span's end is the next
-  /// span's, or across a period the first one's, whose derivatives differ where the surface creases there.
-  Gk_Domain reach;
-};
-
-std::vector<Piece> piecesOf(const Gk_Partition& knots, bool periodic) {
-  std::vector<Piece> pieces;
-  const double margin = 2.0 * knots.knotTol();
-  for (int i = knots.begin(); i < knots.end(); ++i) {
-    const Gk_Domain range(knots.brk(i), knots.brk(i + 1));
-    const bool isOwnEnd = (i + 1 == knots.end() && !periodic) || range.length() <= 2.0 * margin;
-    pieces.push_back({range, i, knots.knotIndex(i) - knots.degree() + 1,
-                      isOwnEnd ? range : Gk_Domain(range.low(), range.high() - margin)});
-  }
-  return pieces;
-}
-
-double distanceToHull(const KLOVBSplineNetDef3D& net, const Piece& u, const Piece& v, const KLOVPoint3D& p) {
-  KLOVBox3D box;
-  for (int i = 0; i <= net.uDegree(); ++i) {
-    for (int j = 0; j <= net.vDegree(); ++j) {
-      box.ExtendTo(net.controlPoint(u.firstPoint + i, v.firstPoint + j).GetCoords());
-    }
-  }
-  return box.DistanceTo(p);
-}
-
 /// The distance within which the surface passes through `p` as exactly as its coordinates allow.
 double hitTolerance(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p) {
   const KLOVPoint3D middle = net.controlPoint(net.uSize() / 2, net.vSize() / 2).GetCoords();
   return Gk_Def::FuzzReal * (p.Length() + middle.Length() + net.controlPoint(0, 0).GetCoords().Length());
 }
 
-/// How often the search may halve a part of a patch, which leaves it about 1/8 of the patch each way, and how many
-/// halvings and last descents one inversion may spend in all.
-constexpr int kDeepestPart = 6;
-constexpr int kMostSteps = 128;
+/// How many sizes of the net away a point may lie before it is brought nearer along its line to the net. Far beyond,
+/// distances to the net's points differ by less than their rounding, and their squares overflow. From here on, the
+/// nearest point is the one farthest towards the point, less at most half a millionth of the size, about what the
+/// search's rounding at that distance allows.
+constexpr double kFarthestSizes = 1e6;
 
-/// Looks over the polynomial patches of a net for a point nearer to `p` than the best one so far, the part whose
-/// control points may come nearest first, until none may come nearer.
-///
-/// A patch is first tried from its nearest sample. Then, in Bezier form, it is halved while its control points leave
-/// room for a nearer point, and the search descends from every corner of a half that is nearer; a part halved as often
-/// as the search allows is settled by a descent from its middle. So a second minimum in a patch cannot hide behind the
-/// first. Every descent stays within its patch, and so slides along a crease at the patch's border as along an edge.
-class PatchSearch {
+/// `p`, or where it lies farther than `kFarthestSizes` sizes from the net, the point at that distance towards it.
+KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p) {
+  const KLOVPoint3D middle = net.controlPoint(net.uSize() / 2, net.vSize() / 2).GetCoords();
+  double corners = 0.0;
+  for (const int i : {0, net.uSize() - 1}) {
+    for (const int j : {0, net.vSize() - 1})
+      corners = std::max(corners, net.controlPoint(i, j).GetCoords().DistanceTo(middle));
+  }
+  // The net is at least as large as its corners lie from its middle, so a nearer point needs no more.
+  const double away = p.DistanceTo(middle);
+  if (away <= kFarthestSizes * corners) return p;
+  KLOVBox3D box;
+  klov::detail::boxOfControlPoints(net, box);
+  const double size = box.low().DistanceTo(box.high());
+  if (away <= kFarthestSizes * size) return p;
+  // Scaled first, so that a difference of huge coordinates cannot overflow.
+  const double scale =
+      std::max(std::abs(p[0] - middle[0]), std::max(std::abs(p[1] - middle[1]), std::abs(p[2] - middle[2])));
+  const KLOVPoint3D direction = ((p - middle) / scale).Normalize();
+  return middle + direction * (kFarthestSizes * size);
+}
+
+/// The net's own surface, whose descents keep within a patch, and so slide along a crease at the patch's border as
+/// along an edge.
+class OwnSurface final : public klov::detail::SearchedSurface {
  public:
-  /// `uv` and `best` hold the best point so far, parameters and frame, and receive any nearer one.
-  PatchSearch(const Gk_BSSurface3& surface, const KLOVPoint3D& p, KLOVPoint2D& uv, Gk_Flat3& best)
-      : _surface(surface), _p(p), _uv(uv), _best(best), _tolerance(hitTolerance(surface, p)) {}
+  explicit OwnSurface(const Gk_BSSurface3& net) : SearchedSurface(net, {}, 0.0) {}
 
-  void run() {
-    if (toBeat() <= 0.0) return;
-    const std::vector<Piece> vPieces = piecesOf(_surface.vKnots(), _surface.isVPeriodic());
-    for (const Piece& u : piecesOf(_surface.uKnots(), _surface.isUPeriodic())) {
-      for (const Piece& v : vPieces) {
-        const double floor = distanceToHull(_surface, u, v, _p);
-        if (floor < toBeat()) {
-          push({floor, {{u.range, v.range}, {u.reach, v.reach}, u.breakpoint, v.breakpoint}, {}});
-        }
-      }
-    }
-    for (int steps = 0; !_open.empty();) {
-      const Part part = pop();
-      if (part.floor >= toBeat()) return;
-      if (part.bezier.isEmpty()) {
-        descendWithin(part.patch, nearestSample(part.patch.span));
-        if (part.floor < toBeat()) keep(part, {_surface, part.patch.uBreakpoint, part.patch.vBreakpoint});
-      } else if (steps++ < kMostSteps) {
-        if (part.depth < kDeepestPart) {
-          split(part);
-        } else {
-          const Gk_Span& span = part.bezier.span();
-          descendWithin(part.patch, {span.uDomain().locate(0.5), span.vDomain().locate(0.5)});
-        }
-      }
-    }
+  KLOVPoint3D point(const KLOVPoint2D&, const KLOVPoint3D& onNet) const override { return onNet; }
+  KLOVPoint3D point(const KLOVPoint2D& uv) const override { return net().eval(uv); }
+
+  KLOVPoint2D descend(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& patch,
+                      Gk_Flat3& frame) const override {
+    return descendWithin(p, start, patch, frame);
   }
 
- private:
-  struct Patch {
-    Gk_Span span;
-    Gk_Span reach;
-    int uBreakpoint;
-    int vBreakpoint;
-  };
-
-  /// A patch not yet tried, or a part of a tried one in Bezier form, and how near its control points let it come.
-  struct Part {
-    double floor;
-    Patch patch;
-    klov::detail::BezierPatch bezier;  ///< Empty for a patch not yet tried.
-    int depth = 0;                     ///< How often the patch was halved to give this part.
-    /// Of two parts that may come equally near, as when the point lies within the boxes of both, the one whose nearest
-    /// corner is nearer goes first, else the earlier one.
-    double cornerDistance = 0.0;
-    int order = 0;
-
-    bool operator>(const Part& other) const {
-      if (floor != other.floor) return floor > other.floor;
-      return cornerDistance != other.cornerDistance ? cornerDistance > other.cornerDistance : order > other.order;
-    }
-  };
-
-  /// Halves the part along the direction in which it is the larger share of its patch, so that parts stay alike in
-  /// both directions as the cells of a grid; where the shares are equal, along the direction that bends more.
-  void split(const Part& part) {
-    const klov::detail::BezierPatch& bezier = part.bezier;
-    const double uShare = bezier.span().uDomain().length() / part.patch.span.uDomain().length();
-    const double vShare = bezier.span().vDomain().length() / part.patch.span.vDomain().length();
-    const bool alongU = uShare != vShare ? uShare > vShare : bezier.thickness(true) >= bezier.thickness(false);
-    for (klov::detail::BezierPatch& half : bezier.split(alongU)) {
-      for (int k = 0; k < 4; ++k) {
-        if (isNearer(half.corner(k))) descendWithin(part.patch, half.span().corner(k));
-      }
-      keep(part, std::move(half));
-    }
+  KLOVPoint2D descendWithin(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& part,
+                            Gk_Flat3& frame) const override {
+    const klov::detail::ParameterLimits limits{{{part.uDomain()}, {part.vDomain()}}};
+    return klov::detail::descendToNearest(net(), p, &frame, start, limits);
   }
-
-  int nearestCorner(const klov::detail::BezierPatch& bezier) const {
-    int nearest = 0;
-    for (int k = 1; k < 4; ++k) {
-      if (bezier.corner(k).DistanceTo(_p) < bezier.corner(nearest).DistanceTo(_p)) nearest = k;
-    }
-    return nearest;
-  }
-
-  double distance() const { return _best.location().DistanceTo(_p); }
-  double toBeat() const { return distance() - _tolerance; }
-  bool isNearer(const KLOVPoint3D& point) const { return point.DistanceTo(_p) < toBeat(); }
-
-  void push(Part part) {
-    part.order = _count++;
-    _open.push_back(std::move(part));
-    std::push_heap(_open.begin(), _open.end(), std::greater<>());
-  }
-
-  Part pop() {
-    std::pop_heap(_open.begin(), _open.end(), std::greater<>());
-    Part part = std::move(_open.back());
-    _open.pop_back();
-    return part;
-  }
-
-  /// Queues `bezier`, the whole of `from`'s patch or a half of `from`, if its control points leave room for a nearer
-  /// point. Its floor is tightest along the directions from `p` to its middle and to the best point.
-  void keep(const Part& from, klov::detail::BezierPatch bezier) {
-    const KLOVPoint3D middle = (bezier.corner(0) + bezier.corner(1) + bezier.corner(2) + bezier.corner(3)) * 0.25;
-    const std::array<KLOVPoint3D, 2> directions{(middle - _p).Normalize(), (_best.location() - _p).Normalize()};
-    const double floor = bezier.distanceFloor(_p, directions);
-    if (floor < toBeat()) {
-      const double cornerDistance = bezier.corner(nearestCorner(bezier)).DistanceTo(_p);
-      push({floor, from.patch, std::move(bezier), from.bezier.isEmpty() ? 0 : from.depth + 1, cornerDistance});
-    }
-  }
-
-  void descendWithin(const Patch& patch, const KLOVPoint2D& start) {
-    const klov::detail::ParameterLimits limits{{{patch.reach.uDomain()}, {patch.reach.vDomain()}}};
-    Gk_Flat3 trial(_best.size());
-    const KLOVPoint2D found = klov::detail::descendToNearest(_surface, _p, &trial, start, limits);
-    if (trial.location().DistanceTo(_p) < distance()) {
-      _uv = found;
-      _best = trial;
-    }
-  }
-
-  /// The sample nearest to `p`. None lies on the patch's border, where a pole or a crease would hold the iteration.
-  KLOVPoint2D nearestSample(const Gk_Span& patch) const {
-    const int uCount = _surface.uDegree() + 1;
-    const int vCount = _surface.vDegree() + 1;
-    KLOVPoint2D nearest = patch.low();
-    double nearestDistance = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < uCount; ++i) {
-      for (int j = 0; j < vCount; ++j) {
-        const KLOVPoint2D uv(patch.uDomain().locate((i + 0.5) / uCount), patch.vDomain().locate((j + 0.5) / vCount));
-        const double distance = _surface.eval(uv).DistanceTo(_p);
-        if (distance < nearestDistance) {
-          nearest = uv;
-          nearestDistance = distance;
-        }
-      }
-    }
-    return nearest;
-  }
-
-  const Gk_BSSurface3& _surface;
-  const KLOVPoint3D& _p;
-  KLOVPoint2D& _uv;
-  Gk_Flat3& _best;
-  double _tolerance;
-  std::vector<Part> _open;  ///< A heap: the part that may come nearest on top.
-  int _count = 0;
 };
 
 /// The net's span; a periodic direction repeats it.
@@ -241,13 +95,14 @@ KLOVPoint3D Gk_BSSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
   return frame->location();
 }
 
-KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
-  if (!checkOrClear(isWellFormed() && p.IsFinite(), frame)) return {};
+KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& target, Gk_Flat3* frame) const {
+  if (!checkOrClear(isWellFormed() && target.IsFinite(), frame)) return {};
+  const KLOVPoint3D p = withinReach(*this, target);
   Gk_Flat3 best(klov::detail::kNewtonFrameSize);
   KLOVPoint2D uv = invertNewtonBounded(p, &best, Gk_CntlPrxmty<>(*this, p).startParameter());
 
   // Where the net folds or lies far from the surface, its nearest place can belong to another sheet.
-  PatchSearch(*this, p, uv, best).run();
+  klov::detail::searchPatches(OwnSurface(*this), p, hitTolerance(*this, p), uv, best);
   if (frame) *frame = best;
   return uv;
 }

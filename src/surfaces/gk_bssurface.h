@@ -37,7 +37,9 @@ class KLOV_GEOMETRY_API Gk_BSSurface3 : public Gk_BaseSurface3, public Gk_BSSurf
   /// whose total order is not below its size are zero.
   KLOVPoint3D eval(const KLOVPoint2D& uv, Gk_Flat3* frame = nullptr) const override;
 
-  /// The result lies within the net's span, and the frame comes back with size 3.
+  /// The result lies within the net's span, and the frame comes back with size 3. A point more than a million sizes of
+  /// the net away is taken at that distance along its line to the net, which leaves its answer within about a millionth
+  /// of the size of the nearest.
   KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
 
   /// The interface's descent, inside the span where a direction does not repeat: there it slides along the edge, and

@@ -95,27 +95,28 @@ void regularOffsetDerivatives(const Gk_Flat3& frame, double distance, double inn
   result.setDerivative(0, 2, s(0, 2) + second(nVV, nV, nV, unitV, unitV) * d);
 }
 
-/// How far, along their normal, the points in the frames of `surface` lie from the surface whose derivatives the frames
-/// hold: the sum of the offsets that it wraps, through faces, whose maps and senses may turn the normal round.
-double innerOffset(const Gk_BaseSurface3& surface) {
+}  // namespace
+
+OffsetChain offsetChainOf(const Gk_BaseSurface3& surface) {
+  OffsetChain chain;
   double sign = 1.0;
-  double total = 0.0;
   for (const Gk_BaseSurface3* inner = &surface; inner;) {
     if (const auto* face = dynamic_cast<const Gk_Surface3*>(inner)) {
       // As in the face's evaluation: a reversing map and a reversed sense each turn the normal round.
       if (face->GetFaceSense() != face->getMap().isForward()) sign = -sign;
+      chain.map.compose(face->getMap(), false);
       inner = face->getBase().get();
     } else if (const auto* offset = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
-      total += sign * offset->offset();
+      chain.alongNormal += sign * offset->offset();
+      chain.reach += std::abs(offset->offset());
       inner = offset->ReferenceSurface().get();
     } else {
-      break;
+      chain.innermost = inner;
+      inner = nullptr;
     }
   }
-  return total;
+  return chain;
 }
-
-}  // namespace
 
 bool hasNormal(const Gk_Flat3& frame) {
   const double longer = std::max(frame.uDeriv().SquaredLength(), frame.vDeriv().SquaredLength());
@@ -151,7 +152,7 @@ bool mirrorFlipsNormal(const Gk_BaseSurface3& surface) {
 }
 
 OffsetDerivatives::OffsetDerivatives(const Gk_BaseSurface3& reference, double distance)
-    : _reference(reference), _distance(distance), _inner(innerOffset(reference)) {}
+    : _reference(reference), _distance(distance), _inner(offsetChainOf(reference).alongNormal) {}
 
 KLOVPoint3D OffsetDerivatives::operator()(const KLOVPoint2D& uv, Gk_Flat3& result) {
   _reference.eval(uv, &_frame);

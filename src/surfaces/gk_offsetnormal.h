@@ -1,10 +1,28 @@
 #pragma once
 
+#include "bspline/gk_bilinmap.h"
 #include "surfaces/gk_basesurf.h"
 
 // What an offset needs to know about the normal of its reference.
 
 namespace klov::detail {
+
+/// What a surface wraps through faces and offsets.
+struct OffsetChain {
+  /// The first surface inside that is neither a face nor an offset; null if one of them lacks its inner surface.
+  const Gk_BaseSurface3* innermost = nullptr;
+  /// From the innermost surface's parameters to the outer one's.
+  Gk_BiLinMap map;
+  /// How far, along their normal, the points in the frames of the outer surface lie from the surface whose derivatives
+  /// the frames hold: the sum of the offsets, each turned round by the faces whose maps or senses reverse the normal.
+  double alongNormal = 0.0;
+  /// The sum of the offsets' sizes, which no point of the outer surface lies farther than from the innermost one's
+  /// point at the same place.
+  double reach = 0.0;
+};
+
+/// Walks from `surface` inwards through its faces and offsets.
+OffsetChain offsetChainOf(const Gk_BaseSurface3& surface);
 
 /// Whether the frame's tangents span a plane, judged without regard to the size of the model.
 bool hasNormal(const Gk_Flat3& frame);

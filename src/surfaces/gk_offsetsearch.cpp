@@ -1,16 +1,14 @@
 #include "surfaces/gk_offsetsearch.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
-#include <vector>
 
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_missingsurface.h"
 #include "surfaces/gk_offsetnormal.h"
 #include "surfaces/gk_partsearch.h"
+#include "surfaces/gk_patchsearch.h"
 
 namespace klov::detail {
 
@@ -29,132 +27,31 @@ ParameterLimits mapped(const ParameterLimits& limits, const Gk_BiLinMap& map) {
   return {{{ranges.uDomain(), u.periodic, u.settled}, {ranges.vDomain(), v.periodic, v.settled}}};
 }
 
-/// The B-spline surface inside an offset, seen through faces and offsets: the map from its parameters to the offset's,
-/// and how far the offset may lie from it.
-struct NetInside {
-  const Gk_BSSurface3* net = nullptr;
-  Gk_BiLinMap map;
-  double reach = 0.0;
-};
-
-NetInside netInside(const Gk_OffsetSurface3& offset) {
-  NetInside found;
-  for (const Gk_BaseSurface3* inner = &offset; inner;) {
-    if (const auto* face = dynamic_cast<const Gk_Surface3*>(inner)) {
-      found.map.compose(face->getMap(), false);
-      inner = face->getBase().get();
-    } else if (const auto* outer = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
-      found.reach += std::abs(outer->offset());
-      inner = outer->ReferenceSurface().get();
-    } else {
-      found.net = dynamic_cast<const Gk_BSSurface3*>(inner);
-      inner = nullptr;
-    }
-  }
-  return found;
-}
-
-/// A polynomial patch of a net in the offset's parameters, and how near its offset may come to the target.
-struct Patch {
-  Gk_Span span;
-  double least;
-  int order;  ///< Where it stands in the net, which settles ties.
-
-  bool operator<(const Patch& other) const { return least != other.least ? least < other.least : order < other.order; }
-};
-
-/// Looks for the point of an offset that is nearest to a target, keeping the nearest of the descents it makes.
-class OffsetSearch {
+/// An offset of a net, through faces and offsets. Its descents over a patch are the offset's own, which go on over the
+/// whole net.
+class OffsetOfNet final : public SearchedSurface {
  public:
-  OffsetSearch(const Gk_OffsetSurface3& surface, const KLOVPoint3D& target)
-      : _surface(surface),
-        _target(target),
-        _rounding(Gk_Def::FuzzReal * (target.Length() + std::abs(surface.offset()))) {}
+  OffsetOfNet(const Gk_OffsetSurface3& offset, const Gk_BSSurface3& net, const OffsetChain& chain)
+      : SearchedSurface(net, chain.map, chain.reach), _offset(offset) {}
 
-  const KLOVPoint2D& best() const { return _best; }
-  double distance() const { return _distance; }
-  double rounding() const { return _rounding; }
+  KLOVPoint3D point(const KLOVPoint2D& uv, const KLOVPoint3D&) const override { return point(uv); }
+  KLOVPoint3D point(const KLOVPoint2D& uv) const override { return _offset.eval(uv); }
 
-  void descendFrom(const KLOVPoint2D& start) {
-    Gk_Flat3 frame(kNewtonFrameSize);
-    const KLOVPoint2D uv = descendOnOffset(_surface, _target, start, &frame);
-    const double distance = frame.location().DistanceTo(_target);
-    if (distance >= _distance) return;
-    _best = uv;
-    _distance = distance;
+  KLOVPoint2D descend(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span&, Gk_Flat3& frame) const override {
+    return descendOnOffset(_offset, p, start, &frame);
   }
 
-  /// Tries the patches of the net, the most promising first, while they may come nearer than the best point so far.
-  /// The offset of a patch lies within its reach of the patch's control points.
-  void searchNet(const NetInside& inside) {
-    const Gk_BSSurface3& net = *inside.net;
-    const Gk_Partition& uKnots = net.uKnots();
-    const Gk_Partition& vKnots = net.vKnots();
-    std::vector<Patch> patches;
-    for (int i = uKnots.begin(); i < uKnots.end(); ++i) {
-      for (int j = vKnots.begin(); j < vKnots.end(); ++j) {
-        // The control points that act between these breaks.
-        const int row = uKnots.knotIndex(i) - uKnots.degree() + 1;
-        const int column = vKnots.knotIndex(j) - vKnots.degree() + 1;
-        KLOVBox3D box;
-        for (int k = 0; k <= uKnots.degree(); ++k) {
-          for (int l = 0; l <= vKnots.degree(); ++l) box.ExtendTo(net.controlPoint(row + k, column + l).GetCoords());
-        }
-        const double least = box.DistanceTo(_target) - inside.reach;
-        if (!(least < _distance - _rounding)) continue;
-        Gk_Span span({uKnots.brk(i), uKnots.brk(i + 1)}, Gk_Domain(vKnots.brk(j), vKnots.brk(j + 1)));
-        span.apply(inside.map);
-        patches.push_back({span, least, static_cast<int>(patches.size())});
-      }
-    }
-    // A sort in place: a stable one would take its buffer past the library's memory routing.
-    std::sort(patches.begin(), patches.end());
-    for (const Patch& patch : patches) {
-      if (patch.least >= _distance - _rounding) break;
-      descendFromNearestNode(patch.span, uKnots.degree() + 2, vKnots.degree() + 2);
-    }
+  KLOVPoint2D descendWithin(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& part,
+                            Gk_Flat3& frame) const override {
+    OffsetDerivatives derivatives(referenceOf(_offset), _offset.offset());
+    const FrameAt frameAt = [&derivatives](const KLOVPoint2D& uv, Gk_Flat3& at) { return derivatives(uv, at); };
+    const ParameterLimits limits{{{part.uDomain()}, {part.vDomain()}}};
+    return descendToNearest(frameAt, _offset, p, &frame, start, limits, Turn::OfLimit);
   }
 
  private:
-  /// Descends from the node of a grid over `patch` that is nearest to the target. The grid takes in the patch's
-  /// border, where the nearest point to a place beyond an edge lies.
-  void descendFromNearestNode(const Gk_Span& patch, int uCount, int vCount) {
-    KLOVPoint2D nearest;
-    double least = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < uCount; ++i) {
-      for (int j = 0; j < vCount; ++j) {
-        const KLOVPoint2D uv(patch.uDomain().locate(i / (uCount - 1.0)), patch.vDomain().locate(j / (vCount - 1.0)));
-        const double distance = _surface.eval(uv).DistanceTo(_target);
-        if (distance < least) {
-          nearest = uv;
-          least = distance;
-        }
-      }
-    }
-    descendFrom(nearest);
-  }
-
-  const Gk_OffsetSurface3& _surface;
-  const KLOVPoint3D& _target;
-  double _rounding;  ///< Distances that differ by no more than this count as equal.
-  KLOVPoint2D _best;
-  double _distance = std::numeric_limits<double>::infinity();
+  const Gk_OffsetSurface3& _offset;
 };
-
-/// Whether bounds cut the surface inside faces and offsets, so that the nearest point of an offset of it may lie on
-/// their edges.
-bool isCutByBounds(const Gk_BaseSurface3& surface) {
-  for (const Gk_BaseSurface3* inner = &surface; inner;) {
-    if (const auto* face = dynamic_cast<const Gk_Surface3*>(inner)) {
-      inner = face->getBase().get();
-    } else if (const auto* offset = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
-      inner = offset->ReferenceSurface().get();
-    } else {
-      return dynamic_cast<const Gk_BoundedSurface3*>(inner) != nullptr;
-    }
-  }
-  return false;
-}
 
 /// The principal ranges of the surface inside faces, offsets and bounds, in the parameters of `surface`: where its
 /// reference would repeat itself, were it not bounded.
@@ -236,25 +133,28 @@ KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
 KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p) {
   const Gk_BaseSurface3& reference = referenceOf(surface);
   const KLOVPoint2D foot = reference.invert(p);
-  OffsetSearch search(surface, p);
-  search.descendFrom(foot);
+  const double rounding = Gk_Def::FuzzReal * (p.Length() + std::abs(surface.offset()));
+  Gk_Flat3 best(kNewtonFrameSize);
+  KLOVPoint2D uv = descendOnOffset(surface, p, foot, &best);
   // No point of the offset comes nearer than the reference's nearest one, less the distance. That bound is met where
   // the point lies beyond the offset, over the inside of the face; elsewhere another place may come nearer.
-  const NetInside inside = netInside(surface);
+  const OffsetChain chain = offsetChainOf(surface);
+  const auto* net = dynamic_cast<const Gk_BSSurface3*>(chain.innermost);
   const double least = reference.eval(foot).DistanceTo(p) - std::abs(surface.offset());
-  if (inside.net && inside.net->isWellFormed() && search.distance() > least + search.rounding()) {
-    search.searchNet(inside);
+  if (net && net->isWellFormed() && best.location().DistanceTo(p) > least + rounding) {
+    searchPatches(OffsetOfNet(surface, *net, chain), p, rounding, uv, best);
   }
-  KLOVPoint2D best = onNearestSheet(surface, p, search.best(), search.rounding());
-  if (isCutByBounds(reference) && surface.eval(best).DistanceTo(p) > least + search.rounding()) {
+  uv = onNearestSheet(surface, p, uv, rounding);
+  // Where bounds cut the innermost surface, the offset's nearest point may lie on one of their edges.
+  if (dynamic_cast<const Gk_BoundedSurface3*>(chain.innermost) && surface.eval(uv).DistanceTo(p) > least + rounding) {
     OffsetDerivatives derivatives(reference, surface.offset());
-    const FrameAt frameAt = [&derivatives](const KLOVPoint2D& uv, Gk_Flat3& at) { return derivatives(uv, at); };
+    const FrameAt frameAt = [&derivatives](const KLOVPoint2D& at, Gk_Flat3& frame) { return derivatives(at, frame); };
     PartSearch part(frameAt, surface, p, domainOf(reference));
-    part.descendFrom(best);
+    part.descendFrom(uv);
     part.searchEdges();
-    best = part.best();
+    uv = part.best();
   }
-  return best;
+  return uv;
 }
 
 }  // namespace klov::detail

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
 #include "curves/KLOVBSCurve.h"
@@ -128,6 +131,38 @@ class DenseSearch {
   std::vector<KLOVPoint3D> _points;  ///< At (u, v), v running fastest.
 };
 
+/// `net` with weights spread evenly on a logarithmic scale from 0.01 to 100. Its ends must not repeat.
+KLOVBSplineNetDef3D withExtremeWeights(const KLOVBSplineNetDef3D& net, std::uint32_t seed) {
+  Random random(seed);
+  KLOVPolynetWeightPoint3D points(net.uSize(), net.vSize());
+  for (int i = 0; i < net.uSize(); ++i) {
+    for (int j = 0; j < net.vSize(); ++j) {
+      points[i][j] = {net.controlPoint(i, j).GetCoords(), std::pow(10.0, random.uniform(-2, 2)), true};
+    }
+  }
+  return {net.uKnots().Copy(), net.vKnots().Copy(), points, false, false};
+}
+
+/// Points 0.3 to 10 sizes away from `face`, seen from its edges and from inside: there the distance is nearly linear
+/// across the face, and its minima lie along the edges, several of them to an edge.
+std::vector<KLOVPoint3D> farPoints(const Gk_BSSurface3& face, int count, Random& random) {
+  const Gk_Span span = face.span();
+  const double size = sizeOf(face);
+  std::vector<KLOVPoint3D> points;
+  for (int k = 0; k < count; ++k) {
+    KLOVPoint2D uv(random.in(span.uDomain()), random.in(span.vDomain()));
+    const int edge = k % 4;
+    if (k % 5 != 4) uv[edge / 2] = span.corner(edge % 2 == 0 ? 0 : 2)[edge / 2];
+    Gk_Flat3 frame(2);
+    const KLOVPoint3D at = face.eval(uv, &frame);
+    const KLOVPoint3D outward = (edge / 2 == 0 ? frame.uDeriv() : frame.vDeriv()).Normalize() * (edge % 2 ? 1 : -1);
+    const KLOVPoint3D direction = outward * random.uniform(0, 1) + frame.normal().Normalize() * random.uniform(-1, 1);
+    const double away = 0.3 * std::pow(10 / 0.3, random.uniform(0, 1));
+    points.push_back(at + (direction + random.point(0.3)).Normalize() * (away * size));
+  }
+  return points;
+}
+
 TEST(BSplineSurface, MatchesTheReferenceAndInvertsEveryPointOfTheRealModels) {
   SKIP_WITHOUT_MODELS();
   Random random;
@@ -205,6 +240,7 @@ TEST(BSplineSurface, InvertsNoFartherThanADenseSearchOfItsOwnPoints) {
       expectNoFarther(face, dense, at + outward * (0.05 * size) + frame.normal() * (0.02 * size));
       expectNoFarther(face, dense, at + outward * (0.3 * size) - frame.normal() * (0.1 * size));
     }
+    for (const KLOVPoint3D& p : farPoints(face, 8, random)) expectNoFarther(face, dense, p);
   }
 
   // A face of degrees 11 and 1 with two minima 0.0015 apart in one patch, the nearer behind the other.
@@ -303,7 +339,7 @@ TEST(BSplineSurface, ReportsAnEmptyNetAndAPointThatIsNoNumber) {
   EXPECT_REPORTS(patch({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}).invert({kNaN, 0, 0}));
 }
 
-TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFloor) {
+TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFloorNorFartherThanItsCeiling) {
   std::vector<KLOVBSplineNetDef3D> faces = sampleFaces();
   for (const auto& [name, net] : sampleNets()) faces.push_back(net);
   for (std::size_t index = 0; index < faces.size(); ++index) {
@@ -320,9 +356,14 @@ TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFlo
         const std::array<KLOVPoint3D, 1> toward{(part.corner(0) - p).Normalize()};
         const double floor = part.distanceFloor(p, toward);
         double nearest = kInfinity;
-        for (const KLOVPoint2D& uv : gridOver(span, 5)) nearest = std::min(nearest, face.eval(uv).DistanceTo(p));
+        double farthest = 0.0;
+        for (const KLOVPoint2D& uv : gridOver(span, 5)) {
+          nearest = std::min(nearest, face.eval(uv).DistanceTo(p));
+          farthest = std::max(farthest, face.eval(uv).DistanceTo(p));
+        }
         ASSERT_LE(floor, nearest + 1e-12 * size)
             << "for " << p << " over " << span.uDomain() << " × " << span.vDomain();
+        ASSERT_GE(part.distanceCeiling(p), farthest - 1e-12 * size);
         // The part's control points lie within the box of the face's, so the floor is never below the distance less
         // the size of that box.
         ASSERT_GE(floor, nearest - size * (1 + 1e-12));
@@ -351,6 +392,51 @@ TEST(ControlNetProximity, StartsAtTheExactParametersOfAFlatPatch) {
     const Gk_CntlPrxmty<> proximity(flat, flat.eval(uv) + KLOVPoint3D(0, 0, 1));
     EXPECT_THAT(proximity.startParameter(), IsNear(uv, 1e-15));
     EXPECT_DOUBLE_EQ(proximity.findLocation().distance, 1.0);
+  }
+}
+
+TEST(BSplineSurface, InvertsFarPointsAsNearAsADenseSearchAtHighDegreesAndExtremeWeights) {
+  std::vector<KLOVBSplineNetDef3D> faces;
+  for (const Ends ends : {Ends::Clamped, Ends::Unclamped}) {
+    faces.push_back(makeNet({9, 2, ends}, {7, 3, Ends::Clamped}, true));
+    for (const auto& [u, v] : {std::pair(7, 4), std::pair(3, 2)}) {
+      faces.push_back(withExtremeWeights(makeNet({u, 3, ends}, {v, 2, Ends::Clamped}, true), 10 * u + v));
+    }
+  }
+  // Real faces of degree 5 and more, or with weights far apart, that have more than one minimum along an edge.
+  if (!models().surfaces.empty()) {
+    for (const std::size_t index : {50, 57}) faces.push_back(models().surfaces.at(index).def);
+  }
+  for (std::size_t index = 0; index < faces.size(); ++index) {
+    SCOPED_TRACE(index);
+    const Gk_BSSurface3 face(faces[index]);
+    const DenseSearch dense(face);
+    Random random(index + 11);
+    for (const KLOVPoint3D& p : farPoints(face, 600, random)) {
+      const KLOVPoint2D uv = face.invert(p);
+      ASSERT_LE(face.eval(uv).DistanceTo(p), dense.distance(p) + 1e-6 * sizeOf(face)) << "for " << p << " at " << uv;
+    }
+  }
+}
+
+TEST(BSplineSurface, InvertsAPointFarBeyondTheSquaresOfItsCoordinatesToTheFaceThatFacesIt) {
+  for (const auto& [name, net] : sampleNets()) {
+    SCOPED_TRACE(name);
+    const Gk_BSSurface3 face(net);
+    const std::vector<KLOVPoint2D> grid = gridOver(net.span(), 60);
+    Random random;
+    for (int k = 0; k < 4; ++k) {
+      // Seen from so far off, the nearest point is the one that lies farthest towards the point.
+      const KLOVPoint3D direction = random.point(1.0).Normalize();
+      double farthest = -kInfinity;
+      for (const KLOVPoint2D& uv : grid) farthest = std::max(farthest, face.eval(uv) * direction);
+      for (const double away : {1e100, 1e200, 1e300}) {
+        const KLOVPoint2D uv = face.invert(direction * away);
+        ASSERT_TRUE(uv.IsFinite()) << uv;
+        EXPECT_THAT(net.span().stick(uv), IsNear(uv, 0.0));
+        EXPECT_GE(face.eval(uv) * direction, farthest - 1e-6 * sizeOf(face)) << away;
+      }
+    }
   }
 }
 

@@ -317,6 +317,94 @@ TEST(Offset, InvertsBeyondTheEdgesOfNetsAndOffThemAsNearAsADenseSearch) {
   }
 }
 
+/// Points beyond the edges of a surface and off it, 0.001 to 0.3 of its size away.
+std::vector<KLOVPoint3D> scatteredAround(const Gk_BaseSurface3& surface, const Gk_Span& span, double size, int count,
+                                         Random& random) {
+  std::vector<KLOVPoint3D> points;
+  for (int k = 0; k < count; ++k) {
+    KLOVPoint2D uv(random.in(span.uDomain()), random.in(span.vDomain()));
+    const int edge = k % 4;
+    if (k % 3 == 0) uv[edge / 2] = span.corner(edge % 2 == 0 ? 0 : 2)[edge / 2];
+    Gk_Flat3 frame(2);
+    const KLOVPoint3D at = surface.eval(uv, &frame);
+    const KLOVPoint3D direction = frame.normal().Normalize() * random.uniform(-1, 1) + random.point(0.5);
+    points.push_back(at + direction.Normalize() * (1e-3 * std::pow(300.0, random.uniform(0, 1)) * size));
+  }
+  return points;
+}
+
+/// `net` with its first row, or its first column, drawn together into their middle.
+KLOVBSplineNetDef3D collapsed(const KLOVBSplineNetDef3D& net, bool row) {
+  KLOVPolynetWeightPoint3D points(net.uSize(), net.vSize());
+  for (int i = 0; i < net.uSize(); ++i) {
+    for (int j = 0; j < net.vSize(); ++j) points[i][j] = net.controlPoint(i, j);
+  }
+  const int count = row ? net.vSize() : net.uSize();
+  const auto edge = [&](int k) -> KLOVWeightPoint3D& { return row ? points[0][k] : points[k][0]; };
+  KLOVPoint3D middle;
+  for (int k = 0; k < count; ++k) middle += edge(k).GetCoords() / count;
+  for (int k = 0; k < count; ++k) edge(k) = {middle, edge(k).GetWeight(), true};
+  return {net.uKnots().Copy(), net.vKnots().Copy(), points, false, false};
+}
+
+/// Whether the tangents turn smoothly across every break: an offset of a crease is torn apart.
+bool isSmooth(const Gk_Partition& knots) {
+  for (int i = knots.begin() + 1; i < knots.end(); ++i) {
+    if (knots.mltp(i) >= knots.degree()) return false;
+  }
+  return true;
+}
+
+TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
+  struct Case {
+    std::string name;
+    KLOVBSplineNetDef3D net;
+    double distance;  ///< As a share of the net's size.
+    bool nested = false;
+  };
+  std::vector<Case> cases;
+  for (const auto& [u, v] : {std::pair(2, 3), std::pair(3, 2), std::pair(3, 3), std::pair(4, 3), std::pair(3, 5)}) {
+    for (const bool rational : {false, true}) {
+      const std::string name = "collapsed, degrees " + std::to_string(u) + " and " + std::to_string(v);
+      const Layout uLayout{u, u == 2 ? 2 : 3, Ends::Clamped};
+      const Layout vLayout{v, v == 2 ? 2 : 3, Ends::Clamped};
+      const KLOVBSplineNetDef3D net = collapsed(makeNet(uLayout, vLayout, rational), (u + v) % 2 == 0);
+      cases.push_back({name + (rational ? ", rational" : ""), net, 0.01});
+      cases.push_back({name + (rational ? ", rational" : "") + ", nested", net, 0.01, true});
+    }
+  }
+  for (const auto& [name, net] : sampleNets()) {
+    if (!isSmooth(net.uKnots()) || !isSmooth(net.vKnots())) continue;
+    cases.push_back({name, net, 0.01});
+    cases.push_back({name + ", nested", net, 0.01, true});
+  }
+  // A rational bicubic patch of extent 0.0114 offset by 0.01 to either side, beyond its radius of curvature: it folds.
+  Gk_BSSurface3 small(makeNet({3, 1, Ends::Clamped}, {3, 1, Ends::Clamped}, true));
+  small.apply(KLOVMorph3D(0.0114 / sizeOf(small, small.span())));
+  for (const double distance : {0.01, -0.01}) cases.push_back({"folding", small, distance / 0.0114});
+
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(c.net);
+    const double size = sizeOf(*reference, c.net.span());
+    Surface offset = new Gk_OffsetSurface3(reference, c.distance * size);
+    Gk_Span span = c.net.span();
+    if (c.nested) {
+      // Through a face that crosses and reverses, whose normal is the other way round.
+      const Gk_BaseSurface3Handle inner = new Gk_OffsetSurface3(reference, 1.5 * c.distance * size);
+      const Gk_Surface3Handle face = Gk_Surface3::Create(inner, false, crossingMap());
+      offset = new Gk_OffsetSurface3(Gk_OffsetSurface3Def(face, 0.5 * c.distance * size));
+      span.apply(crossingMap());
+    }
+    const DenseSearch dense(*offset, span);
+    Random random(k + 3);
+    for (const KLOVPoint3D& p : scatteredAround(*offset, span, size, 40, random)) {
+      ASSERT_LE(distanceTo(*offset, p), dense.nearest(p) + 1e-6 * size) << "for " << p;
+    }
+  }
+}
+
 TEST(Offset, AllocatesOnlyThroughTheMemoryRoutingWhileItSearchesItsNet) {
   long routed = 0;
   for (const KLOVBSplineNetDef3D& net : {makeNet({3, 4, Ends::Clamped}, {3, 3, Ends::Clamped}, false), fillet()}) {

@@ -1,0 +1,278 @@
+#include "surfaces/gk_patchsearch.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "surfaces/gk_bezierpatch.h"
+
+namespace klov::detail {
+
+namespace {
+
+/// One span of a direction, from its breakpoint, with the first control point that acts on it.
+struct Piece {
+  Gk_Domain range;
+  int breakpoint;
+  int firstPoint;
+  /// Where a descent within the span may go. A parameter within the knot tolerance below the span's end is the next
+  /// span's, or across a period the first one's, whose derivatives differ where the surface creases there.
+  Gk_Domain reach;
+};
+
+std::vector<Piece> piecesOf(const Gk_Partition& knots, bool periodic) {
+  std::vector<Piece> pieces;
+  const double margin = 2.0 * knots.knotTol();
+  for (int i = knots.begin(); i < knots.end(); ++i) {
+    const Gk_Domain range(knots.brk(i), knots.brk(i + 1));
+    const bool isOwnEnd = (i + 1 == knots.end() && !periodic) || range.length() <= 2.0 * margin;
+    pieces.push_back({range, i, knots.knotIndex(i) - knots.degree() + 1,
+                      isOwnEnd ? range : Gk_Domain(range.low(), range.high() - margin)});
+  }
+  return pieces;
+}
+
+double distanceToHull(const KLOVBSplineNetDef3D& net, const Piece& u, const Piece& v, const KLOVPoint3D& p) {
+  KLOVBox3D box;
+  for (int i = 0; i <= net.uDegree(); ++i) {
+    for (int j = 0; j <= net.vDegree(); ++j) {
+      box.ExtendTo(net.controlPoint(u.firstPoint + i, v.firstPoint + j).GetCoords());
+    }
+  }
+  return box.DistanceTo(p);
+}
+
+/// How often the search halves a part of a patch: any part to about 1/8 of the patch each way, and a part on the
+/// patch's border on to about 1/64. Along a border, a point far off finds the distance nearly linear, with minima a
+/// small share of the patch apart that a descent from inside slides past. And how many halvings and last descents one
+/// search may spend in all.
+constexpr int kDeepPart = 6;
+constexpr int kDeepestPart = 12;
+constexpr int kMostSteps = 512;
+
+/// A patch is first tried from its nearest sample. Then, in Bezier form, it is halved while its control points, less
+/// the reach, leave room for a nearer point, and the search descends from every corner of a half that is nearer; a part
+/// halved as often as the search allows is settled by a descent from its middle that stays within the part, so that it
+/// cannot slide out to a minimum found before, and goes on over the patch from a nearer point. So a second minimum in a
+/// patch cannot hide behind the first.
+class PatchSearch {
+ public:
+  PatchSearch(const SearchedSurface& surface, const KLOVPoint3D& p, double tolerance, KLOVPoint2D& uv, Gk_Flat3& best)
+      : _surface(surface),
+        _net(surface.net()),
+        _p(p),
+        _uv(uv),
+        _best(best),
+        _tolerance(tolerance),
+        _byFloor(surface.reach() == 0.0) {}
+
+  void run() {
+    if (toBeat() <= 0.0) return;
+    const std::vector<Piece> vPieces = piecesOf(_net.vKnots(), _net.isVPeriodic());
+    for (const Piece& u : piecesOf(_net.uKnots(), _net.isUPeriodic())) {
+      for (const Piece& v : vPieces) {
+        const double floor = distanceToHull(_net, u, v, _p) - _surface.reach();
+        if (floor < toBeat()) {
+          push({floor, {{u.range, v.range}, {u.reach, v.reach}, u.breakpoint, v.breakpoint}, {}, 0, floor, floor});
+        }
+      }
+    }
+    for (int steps = 0; !_open.empty();) {
+      const Part part = pop();
+      if (part.floor >= toBeat()) {
+        if (_byFloor) return;
+        continue;
+      }
+      if (part.bezier.isEmpty()) {
+        descend(part.patch, nearestSample(part.patch.span));
+        if (part.floor < toBeat()) {
+          BezierPatch whole(_net, part.patch.uBreakpoint, part.patch.vBreakpoint);
+          const double cornerDistance = nearestCorner(whole, [](const KLOVPoint2D&) {});
+          keep(part, std::move(whole), cornerDistance);
+        }
+      } else if (steps++ < kMostSteps) {
+        if (part.depth < kDeepPart || (part.depth < kDeepestPart && touchesBorder(part))) {
+          split(part);
+        } else {
+          settle(part);
+        }
+      }
+    }
+  }
+
+ private:
+  struct Patch {
+    Gk_Span span;
+    Gk_Span reach;
+    int uBreakpoint;
+    int vBreakpoint;
+  };
+
+  /// A patch not yet tried, or a part of a tried one in Bezier form, and how near its control points let it come.
+  struct Part {
+    double floor;
+    Patch patch;
+    BezierPatch bezier;  ///< Empty for a patch not yet tried.
+    int depth = 0;       ///< How often the patch was halved to give this part.
+    /// How near the surface comes to the point at the part's corners.
+    double cornerDistance = 0.0;
+    /// Which goes first: the floor, or where the surface lies off the net and its floors tell little apart, the corner
+    /// distance. Of two parts that may come equally near, as when the point lies within the boxes of both, the one
+    /// whose nearest corner is nearer goes first, else the earlier one.
+    double rank = 0.0;
+    int order = 0;
+
+    bool operator>(const Part& other) const {
+      if (rank != other.rank) return rank > other.rank;
+      return cornerDistance != other.cornerDistance ? cornerDistance > other.cornerDistance : order > other.order;
+    }
+  };
+
+  /// Halves the part along the direction in which it is the larger share of its patch, so that parts stay alike in
+  /// both directions as the cells of a grid; where the shares are equal, along the direction that bends more.
+  void split(const Part& part) {
+    const BezierPatch& bezier = part.bezier;
+    const double uShare = bezier.span().uDomain().length() / part.patch.span.uDomain().length();
+    const double vShare = bezier.span().vDomain().length() / part.patch.span.vDomain().length();
+    const bool alongU = uShare != vShare ? uShare > vShare : bezier.thickness(true) >= bezier.thickness(false);
+    for (BezierPatch& half : bezier.split(alongU)) {
+      const double cornerDistance = nearestCorner(half, [&](const KLOVPoint2D& at) { descendFrom(part.patch, at); });
+      keep(part, std::move(half), cornerDistance);
+    }
+  }
+
+  /// A descent from the middle of the part that stays within it, and goes on over the patch from a nearer point.
+  void settle(const Part& part) {
+    const Gk_Span& span = part.bezier.span();
+    const Gk_Span& reach = part.patch.reach;
+    const Gk_Span within(span.uDomain().intersection(reach.uDomain()), span.vDomain().intersection(reach.vDomain()));
+    Gk_Flat3 trial(_best.size());
+    const KLOVPoint2D middle(span.uDomain().locate(0.5), span.vDomain().locate(0.5));
+    const KLOVPoint2D found = _surface.descendWithin(_p, toSurface(middle), toSurface(within), trial);
+    if (offer(found, trial)) descendFrom(part.patch, found);
+  }
+
+  static bool touchesBorder(const Part& part) {
+    const Gk_Span& span = part.bezier.span();
+    const Gk_Span& patch = part.patch.span;
+    return span.uDomain().low() == patch.uDomain().low() || span.uDomain().high() == patch.uDomain().high() ||
+           span.vDomain().low() == patch.vDomain().low() || span.vDomain().high() == patch.vDomain().high();
+  }
+
+  /// How near the surface comes to `p` at the corners of `bezier`, handing `nearer` those of a nearer point. A corner
+  /// whose point on the net is too far for that counts as near as the net's point, less the reach: that saves an
+  /// evaluation where the two differ.
+  template <class Nearer>
+  double nearestCorner(const BezierPatch& bezier, const Nearer& nearer) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 4; ++k) {
+      const double least = bezier.corner(k).DistanceTo(_p) - _surface.reach();
+      if (least >= toBeat()) {
+        nearest = std::min(nearest, least);
+        continue;
+      }
+      const KLOVPoint2D at = toSurface(bezier.span().corner(k));
+      const KLOVPoint3D corner = _surface.point(at, bezier.corner(k));
+      nearest = std::min(nearest, corner.DistanceTo(_p));
+      if (isNearer(corner)) nearer(at);
+    }
+    return nearest;
+  }
+
+  double distance() const { return _best.location().DistanceTo(_p); }
+  double toBeat() const { return distance() - _tolerance; }
+  bool isNearer(const KLOVPoint3D& point) const { return point.DistanceTo(_p) < toBeat(); }
+
+  KLOVPoint2D toSurface(const KLOVPoint2D& uv) const { return _surface.map().apply(uv); }
+  Gk_Span toSurface(Gk_Span span) const {
+    span.apply(_surface.map());
+    return span;
+  }
+
+  void push(Part part) {
+    part.order = _count++;
+    _open.push_back(std::move(part));
+    std::push_heap(_open.begin(), _open.end(), std::greater<>());
+  }
+
+  Part pop() {
+    std::pop_heap(_open.begin(), _open.end(), std::greater<>());
+    Part part = std::move(_open.back());
+    _open.pop_back();
+    return part;
+  }
+
+  /// Queues `bezier`, the whole of `from`'s patch or a half of `from`, if its control points leave room for a nearer
+  /// point. Its floor is tightest along the directions from `p` to its middle and to the best point.
+  void keep(const Part& from, BezierPatch bezier, double cornerDistance) {
+    const KLOVPoint3D middle = (bezier.corner(0) + bezier.corner(1) + bezier.corner(2) + bezier.corner(3)) * 0.25;
+    const std::array<KLOVPoint3D, 2> directions{(middle - _p).Normalize(), (_best.location() - _p).Normalize()};
+    // A point of the surface lies within the reach of the part's point, and so no nearer than the reach less the
+    // part's distance either: where the surface folds, the point may lie within the reach of much of the part.
+    const double floor = std::max(bezier.distanceFloor(_p, directions) - _surface.reach(),
+                                  _surface.reach() - bezier.distanceCeiling(_p));
+    if (floor < toBeat()) {
+      const int depth = from.bezier.isEmpty() ? 0 : from.depth + 1;
+      push({floor, from.patch, std::move(bezier), depth, cornerDistance, _byFloor ? floor : cornerDistance});
+    }
+  }
+
+  /// A descent from the net's parameters `start` in `patch`.
+  void descend(const Patch& patch, const KLOVPoint2D& start) { descendFrom(patch, toSurface(start)); }
+
+  /// A descent from the surface's parameters `start` in `patch`.
+  void descendFrom(const Patch& patch, const KLOVPoint2D& start) {
+    Gk_Flat3 trial(_best.size());
+    offer(_surface.descend(_p, start, toSurface(patch.reach), trial), trial);
+  }
+
+  /// Keeps the point if it is nearer, and tells whether it was.
+  bool offer(const KLOVPoint2D& uv, const Gk_Flat3& frame) {
+    if (!(frame.location().DistanceTo(_p) < distance())) return false;
+    _uv = uv;
+    _best = frame;
+    return true;
+  }
+
+  /// The sample nearest to `p`, in the net's parameters. None lies on the patch's border, where a pole or a crease
+  /// would hold the iteration.
+  KLOVPoint2D nearestSample(const Gk_Span& patch) const {
+    const int uCount = _net.uDegree() + 1;
+    const int vCount = _net.vDegree() + 1;
+    KLOVPoint2D nearest = patch.low();
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < uCount; ++i) {
+      for (int j = 0; j < vCount; ++j) {
+        const KLOVPoint2D uv(patch.uDomain().locate((i + 0.5) / uCount), patch.vDomain().locate((j + 0.5) / vCount));
+        const double distance = _surface.point(toSurface(uv)).DistanceTo(_p);
+        if (distance < nearestDistance) {
+          nearest = uv;
+          nearestDistance = distance;
+        }
+      }
+    }
+    return nearest;
+  }
+
+  const SearchedSurface& _surface;
+  const Gk_BSSurface3& _net;
+  const KLOVPoint3D& _p;
+  KLOVPoint2D& _uv;
+  Gk_Flat3& _best;
+  double _tolerance;
+  bool _byFloor;            ///< Whether the parts go in the order of their floors, so that the first to fail ends all.
+  std::vector<Part> _open;  ///< A heap: the part that may come nearest on top.
+  int _count = 0;
+};
+
+}  // namespace
+
+void searchPatches(const SearchedSurface& surface, const KLOVPoint3D& p, double tolerance, KLOVPoint2D& uv,
+                   Gk_Flat3& best) {
+  PatchSearch(surface, p, tolerance, uv, best).run();
+}
+
+}  // namespace klov::detail

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "bspline/gk_bilinmap.h"
+#include "bspline/gk_span.h"
+#include "surfaces/gk_bssurface.h"
+
+// The search over the polynomial patches of a net for the nearest point of a surface that lies near the net: the net's
+// own surface, or an offset of it.
+
+namespace klov::detail {
+
+/// A surface whose every point lies within `reach()` of the net's point at the same place: the net's own surface, or
+/// one offset from it. Its parameters are the image of the net's under `map()`.
+class SearchedSurface {
+ public:
+  SearchedSurface(const Gk_BSSurface3& net, const Gk_BiLinMap& map, double reach)
+      : _net(net), _map(map), _reach(reach) {}
+  virtual ~SearchedSurface() = default;
+
+  const Gk_BSSurface3& net() const { return _net; }
+  const Gk_BiLinMap& map() const { return _map; }
+  double reach() const { return _reach; }
+
+  /// The point at `uv`, where the net's point is `onNet`.
+  virtual KLOVPoint3D point(const KLOVPoint2D& uv, const KLOVPoint3D& onNet) const = 0;
+
+  /// The point at `uv`.
+  virtual KLOVPoint3D point(const KLOVPoint2D& uv) const = 0;
+
+  /// From `start`, Newton's descent to a point locally nearest to `p`, in the surface's parameters, and a frame of
+  /// size `kNewtonFrameSize` there. It keeps within `patch` where the surface creases at the patch's border, and may
+  /// leave it where the surface goes on smoothly.
+  virtual KLOVPoint2D descend(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& patch,
+                              Gk_Flat3& frame) const = 0;
+
+  /// The same, staying within `part`.
+  virtual KLOVPoint2D descendWithin(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& part,
+                                    Gk_Flat3& frame) const = 0;
+
+ private:
+  const Gk_BSSurface3& _net;
+  Gk_BiLinMap _map;
+  double _reach;
+};
+
+/// Looks over the patches of the net of `surface` for a point nearer to `p` than the best one so far, by more than
+/// `tolerance`, the part whose control points may come nearest first, until none may come nearer. `uv` and `best`
+/// hold the best point so far, the surface's parameters and a frame of size `kNewtonFrameSize` there, and receive any
+/// nearer one. The net must be well-formed. Allocates only through the library's memory routing.
+void searchPatches(const SearchedSurface& surface, const KLOVPoint3D& p, double tolerance, KLOVPoint2D& uv,
+                   Gk_Flat3& best);
+
+}  // namespace klov::detail
