@@ -53,29 +53,17 @@ void turn(Vector& a, Vector& b, double c, double s) {
   }
 }
 
-/// The matrix A of the columns X, Y and Z is B·Vᵀ, where turns V of pairs of columns make those of B = A·V
-/// perpendicular: the points centre + A·w with |w| = 1 are centre + Σ b_i (v_i · w). Turning the columns themselves
-/// keeps the digits of a thin semi-axis, which A·Aᵀ would square away, and the same turns of B and V keep them one
-/// ellipsoid. Nothing for an ellipsoid so flat that it is nearly a disc or a segment.
-std::optional<PrincipalFrame> principalFrame(const Gk_Ellipsoid3Def& ellipsoid) {
+using Columns = std::array<Vector, 3>;
+
+/// Turns pairs of `columns`, and the same pairs of `mixing`, until the columns are perpendicular up to rounding.
+void turnPerpendicular(Columns& columns, Columns& mixing) {
   constexpr int kMostSweeps = 12;
   constexpr double kRounding = 4.0 * std::numeric_limits<double>::epsilon();
-  constexpr double kLeastShare = 1e-12;
-
   // The turns converge quadratically: after a sweep where no pair was further from perpendicular than the square
   // root of rounding, the next would leave them as they are.
   constexpr double kLastTurns = 1e-16;
   constexpr std::array<std::array<int, 2>, 3> kPairs{{{0, 1}, {0, 2}, {1, 2}}};
 
-  // At unit size the fourth powers of the lengths neither overflow nor underflow.
-  double size = 0.0;
-  for (const KLOVPoint3D* axis : {&ellipsoid.X(), &ellipsoid.Y(), &ellipsoid.Z()}) {
-    for (int i = 0; i < 3; ++i) size = std::max(size, std::abs((*axis)[i]));
-  }
-  if (!(size > 0.0 && std::isfinite(size))) return std::nullopt;
-  const auto vector = [size](const KLOVPoint3D& p) { return Vector{p[0] / size, p[1] / size, p[2] / size}; };
-  std::array<Vector, 3> columns{vector(ellipsoid.X()), vector(ellipsoid.Y()), vector(ellipsoid.Z())};
-  std::array<Vector, 3> mixing{Vector{1, 0, 0}, Vector{0, 1, 0}, Vector{0, 0, 1}};
   for (int sweep = 0; sweep < kMostSweeps; ++sweep) {
     double largest = 0.0;
     for (const auto [j, k] : kPairs) {
@@ -99,9 +87,13 @@ std::optional<PrincipalFrame> principalFrame(const Gk_Ellipsoid3Def& ellipsoid) 
     }
     if (largest < kLastTurns) break;
   }
+}
 
-  // Each shorter column is made perpendicular to the longer ones: what rounding leaves of it along them would tilt
-  // a thin axis by its error over its length.
+/// The frame of columns that are perpendicular up to rounding, with the mixing turned as they were. Each shorter
+/// column is made perpendicular to the longer ones: what rounding leaves of it along them would tilt a thin axis by
+/// its error over its length. Nothing where the shortest is too short to give a direction.
+std::optional<PrincipalFrame> frameOfPerpendicular(const Columns& columns, const Columns& mixing) {
+  constexpr double kLeastShare = 1e-12;
   Vector squares;
   for (int i = 0; i < 3; ++i) squares[i] = dot(columns[i], columns[i]);
   std::array<int, 3> order{0, 1, 2};
@@ -128,7 +120,28 @@ std::optional<PrincipalFrame> principalFrame(const Gk_Ellipsoid3Def& ellipsoid) 
     for (double& x : frame.axes[2]) x = -x;
   }
   if (!(frame.semiAxes[2] > kLeastShare * frame.semiAxes[0])) return std::nullopt;
-  for (double& semiAxis : frame.semiAxes) semiAxis *= size;
+  return frame;
+}
+
+/// The matrix A of the columns X, Y and Z is B·Vᵀ, where turns V of pairs of columns make those of B = A·V
+/// perpendicular: the points centre + A·w with |w| = 1 are centre + Σ b_i (v_i · w). Turning the columns themselves
+/// keeps the digits of a thin semi-axis, which A·Aᵀ would square away, and the same turns of B and V keep them one
+/// ellipsoid. Nothing for an ellipsoid so flat that it is nearly a disc or a segment.
+std::optional<PrincipalFrame> principalFrame(const Gk_Ellipsoid3Def& ellipsoid) {
+  // At unit size the fourth powers of the lengths neither overflow nor underflow.
+  double size = 0.0;
+  for (const KLOVPoint3D* axis : {&ellipsoid.X(), &ellipsoid.Y(), &ellipsoid.Z()}) {
+    for (int i = 0; i < 3; ++i) size = std::max(size, std::abs((*axis)[i]));
+  }
+  if (!(size > 0.0 && std::isfinite(size))) return std::nullopt;
+  const auto vector = [size](const KLOVPoint3D& p) { return Vector{p[0] / size, p[1] / size, p[2] / size}; };
+  Columns columns{vector(ellipsoid.X()), vector(ellipsoid.Y()), vector(ellipsoid.Z())};
+  Columns mixing{Vector{1, 0, 0}, Vector{0, 1, 0}, Vector{0, 0, 1}};
+  turnPerpendicular(columns, mixing);
+  std::optional<PrincipalFrame> frame = frameOfPerpendicular(columns, mixing);
+  if (frame) {
+    for (double& semiAxis : frame->semiAxes) semiAxis *= size;
+  }
   return frame;
 }
 
