@@ -6,6 +6,7 @@
 
 #include "base/gk_func.h"
 #include "bspline/interpolation/gk_nurbsconic.h"
+#include "curves/KLOVQuadricFoot.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfmath.h"
 
@@ -58,8 +59,13 @@ KLOVPoint3D Gk_Torus3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
   return derivative(0, 0);
 }
 
-KLOVPoint2D Gk_Torus3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
-  if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
+KLOVPoint2D Gk_Torus3::invert(const KLOVPoint3D& target, Gk_Flat3* frame) const {
+  const KLOVPoint3D offset = target - base().center();
+  if (!klov::detail::checkOrClear(target.IsFinite() && offset.IsFinite(), frame)) return {};
+  // Seen from far away the nearest point depends on the direction alone, and from there no distance overflows. The
+  // candidates then tie, and the first, which faces the point, is kept.
+  const double size = base().majorRadius() + std::abs(minorRadius());
+  const KLOVPoint3D p = base().center() + klov::detail::broughtNear(offset, size);
   const double nearestAngle = KLOVEllipse3D(base()).invert(p, nullptr);
   KLOVPoint2D best;
   double leastDistance = std::numeric_limits<double>::infinity();

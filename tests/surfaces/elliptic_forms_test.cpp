@@ -9,6 +9,7 @@
 #include "support/surface_checks.h"
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
+#include "surfaces/gk_torus.h"
 
 namespace klov::test {
 namespace {
@@ -305,6 +306,8 @@ TEST(EllipticForms, PointsFarAwayHaveTheFeetOfTheirDirections) {
       ellipsoid("triaxial ellipsoid", x * 3, y * 2, z),
       ellipsoid("oblique ellipsoid", x, x + y * 2, y - z * 3),
       mixedEllipsoid("oblique ellipsoid of axis ratio 1e5", 1e5),
+      {"torus", new Gk_Torus3(Gk_Torus3Def({}, z, x * 3, 1, true)), {}, {}, {}},
+      {"torus that meets itself", new Gk_Torus3(Gk_Torus3Def({}, z, x * 2, 3, true)), {}, {}, {}},
   };
   const std::vector<Form> cylinders = {
       cone("circular cylinder", x * 2, y * 2, 1, 0, 1),
