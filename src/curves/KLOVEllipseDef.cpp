@@ -1,7 +1,5 @@
 #include "curves/KLOVEllipseDef.h"
 
-#include <algorithm>
-
 #include "base/gk_def.h"
 #include "base/gk_func.h"
 
@@ -9,9 +7,7 @@ namespace klov::detail {
 
 template <int N>
 bool EllipseDef<N>::isCircle() const {
-  const double major = majorRadius();
-  const double minor = minorRadius();
-  return Gk_Func::equal(major, minor, Gk_Def::FuzzPos * std::max(major, minor));
+  return Gk_Func::equal(majorRadius(), minorRadius(), Gk_Def::FuzzPos);
 }
 
 template <int N>

@@ -24,8 +24,8 @@ class EllipseDef {
   double majorRadius() const { return _major.Length(); }
   double minorRadius() const { return _minor.Length(); }
 
-  /// Whether the radii agree within `Gk_Def::FuzzPos` of the larger: a test of shape, the same at every size. The
-  /// axes need not be perpendicular.
+  /// Whether the radii agree within `Gk_Def::FuzzPos`. The axes need not be perpendicular. Inversion asks more of a
+  /// circle: radii that agree to rounding, relative to the size.
   bool isCircle() const;
 
   /// Minor radius over major radius; exactly 1 for a circle.

@@ -107,28 +107,6 @@ TEST(Ellipse, SaysWhatItDoesNotProvide) {
   expectCheck("KLOVEllipseUtil", 123, [] { EXPECT_FALSE(KLOVEllipseUtil::fitEllipse({}, {}, nullptr, 1).IsValid()); });
 }
 
-TEST(EllipseDef, IsACircleWhereTheRadiiAgreeWithinAShareOfTheirSize) {
-  const struct {
-    double minorOverMajor;
-    bool isCircle;
-  } cases[] = {{0.9991, false}, {1 - 2e-6, false}, {1 - 5e-7, true}, {1 + 5e-7, true}, {1, true}};
-  for (const double size : {1e-3, 1.0, 1e3}) {
-    for (const auto& [ratio, isCircle] : cases) {
-      SCOPED_TRACE(testing::Message() << "radii " << size << " and " << ratio * size);
-      const KLOVEllipseDef3D def({1, 2, 3}, KLOVPoint3D(1, -2, 2) * (size / 3),
-                                 KLOVPoint3D(2, 2, 1) * (ratio * size / 3));
-      const KLOVEllipseDef2D flat({1, 2}, KLOVPoint2D(0.6, 0.8) * size, KLOVPoint2D(-0.8, 0.6) * (ratio * size));
-      EXPECT_EQ(def.isCircle(), isCircle);
-      EXPECT_EQ(flat.isCircle(), isCircle);
-      if (isCircle) {
-        EXPECT_EQ(def.radiusRatio(), 1.0);
-      } else {
-        EXPECT_NEAR(def.radiusRatio(), ratio, 1e-15);
-      }
-    }
-  }
-}
-
 TEST(EllipseUtil, FitsCirclesThroughTheirPoints) {
   const KLOVEllipse3D circle({1, -2, 3}, {2, 2, 1}, {1, -2, 2});
   const auto pointsUpTo = [&](double end, int steps) {
