@@ -23,7 +23,8 @@ class SplitUtil {
 
   /// The open piece over `domain`; empty if there is none. A curve over its whole domain comes back as it is, periodic
   /// or not. A `domain` that is not finite or reaches beyond the B-spline's is a failed check, after which an open
-  /// B-spline gives what it has there and a periodic one goes on across its seam.
+  /// B-spline gives what it has there and a periodic one goes on across its seam. A periodic B-spline whose ends do not
+  /// meet within the tolerance of positions cannot be cut across its seam: that is a failed check, and gives nothing.
   Spline subset(const Gk_Domain& domain);
 
  private:

@@ -111,25 +111,6 @@ double distanceBetween(const Element& a, const Element& b) {
   }
 }
 
-/// The size of the largest number that the points hold or stand for: a stored component or a Cartesian distance from
-/// the origin.
-template <class Polygon>
-double extentOf(const Polygon& points) {
-  double most = 0.0;
-  const auto take = [&](const auto& point) {
-    most = std::max(most, point.GetCoords().Length());
-    for (const double c : point.Components()) most = std::max(most, std::abs(c));
-  };
-  for (const auto& element : points) {
-    if constexpr (std::is_base_of_v<KLOVPoint, std::decay_t<decltype(element)>>) {
-      take(element);
-    } else {
-      for (const auto& point : element) take(point);
-    }
-  }
-  return most;
-}
-
 /// The breakpoints of one period from breakpoint `cut` on, clamped and moved to start at `start`.
 std::vector<Gk_BreakPt> breaksOfOnePeriod(const Gk_Partition& knots, int cut, double start, double shift) {
   const double period = knots.domain().length();
@@ -275,17 +256,16 @@ bool KnotEditor<Polygon>::splitOpen(double t, Gk_Partition& openedKnots, Polygon
   return KnotEditor(def, &points).unrollFrom(t, openedKnots, openedPoints);
 }
 
-/// Whether the opened curve is this one, up to rounding. It reads the points before the seam as copies of those after
-/// it, so they must be copies indeed; or else the curve must come back to its start once its ends are clamped.
+/// Whether the opened curve is this one within the tolerance of positions. It reads the points before the seam as
+/// copies of those after it, so they must be copies within that tolerance, as a periodic curve is made with; or else
+/// the curve must come back to its start once its ends are clamped. A copy off by more would bend the curve by as much.
 template <class Polygon>
 bool KnotEditor<Polygon>::meetsAcrossTheSeam() const {
-  // Far finer than the tolerance of positions: a copy only nearly alike would bend the curve by as much.
-  constexpr double kRounding = 1e-12;
-  if (overlapsItself(_knots, *_points, kRounding * extentOf(*_points))) return true;
+  if (overlapsItself(_knots, *_points)) return true;
   KLOVBSplineDef def(_knots, true);
   Polygon points = *_points;
   if (!KnotEditor(def, &points).clampEnds()) return false;
-  return distanceBetween(points[0], points[points.size() - 1]) <= kRounding * extentOf(points);
+  return distanceBetween(points[0], points[points.size() - 1]) <= Gk_Def::FuzzPos;
 }
 
 /// Reads one period of knots and points from `t` on, where the knots have full multiplicity. Tidies the ends for that.

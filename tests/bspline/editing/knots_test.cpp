@@ -213,27 +213,46 @@ TEST(PeriodicCurves, OpenAnywhereIntoOnePeriod) {
   }
 }
 
-TEST(PeriodicCurves, RefuseToOpenWhereTheirEndsDoNotMeet) {
+/// The last control point of `sound` off its copy a period back by `offset`, which the curve near its end follows.
+KLOVBSplineDef3D withLastPointOff(const KLOVBSplineDef3D& sound, double offset) {
+  KLOVBSplineDef3D moved = sound.Copy();
+  KLOVWeightPoint3D& last = moved.controlPoint(moved.controlPoints().size() - 1);
+  last = KLOVWeightPoint3D(last.GetCoords() + KLOVPoint3D(offset, -offset, offset) / std::sqrt(3.0), last.GetWeight(),
+                           true);
+  return moved;
+}
+
+/// A periodic curve whose seam is off opens only where its ends meet within the tolerance of positions, and then into
+/// a curve that stays that near it; else it is refused with a report and left as it was.
+TEST(PeriodicCurves, OpenOnlyWhereTheirEndsMeetWithinTheTolerance) {
   for (const auto& [name, sound] : sampleCurves()) {
     if (!sound.isPeriodic()) continue;
-    for (const double offset : {1.5e-6, 1e-3, 1.0}) {
-      // The last control point off its copy a period back, which the curve near its end follows.
-      KLOVBSplineDef3D original = sound.Copy();
-      KLOVWeightPoint3D& last = original.controlPoint(original.controlPoints().size() - 1);
-      last = KLOVWeightPoint3D(last.GetCoords() + KLOVPoint3D(offset, -offset, offset) / std::sqrt(3.0),
-                               last.GetWeight(), true);
+    for (const double offset : {1e-12, 1e-9, 1e-7, 1e-5, 1e-3, 0.1, 1.0}) {
+      const KLOVBSplineDef3D original = withLastPointOff(sound, offset);
       const std::string before = dumpOf(original);
       for (const double fraction : {0.0, 0.3, 0.77}) {
         SCOPED_TRACE(name + ", off by " + std::to_string(offset) + ", at " + std::to_string(fraction));
         const double t = original.domain().locate(fraction);
         KLOVBSpline3D curve(original);
-        KLOVBSpline3D opened;
-        EXPECT_REPORTS(opened = curve.splitOpen(t));
-        EXPECT_EQ(opened.degree(), 0);
-        EXPECT_EQ(opened.controlPoints().size(), 0);
-        Gk_Partition knots(original.degree());
-        EXPECT_REPORTS(EXPECT_EQ(curve.SplitOpenPolygon(t, knots), nullptr));
-        EXPECT_EQ(dumpOf(curve), before);
+        const ReportLog reports;
+        const KLOVBSpline3D opened = curve.splitOpen(t);
+        if (opened.degree() == 0) {
+          // Points within the tolerance of their copies always make a periodic curve that opens; a whole unit never.
+          EXPECT_GT(offset, 1e-7);
+          EXPECT_FALSE(reports.entries().empty());
+          EXPECT_EQ(opened.controlPoints().size(), 0);
+          Gk_Partition knots(original.degree());
+          EXPECT_REPORTS(EXPECT_EQ(curve.SplitOpenPolygon(t, knots), nullptr));
+          EXPECT_EQ(dumpOf(curve), before);
+          continue;
+        }
+        EXPECT_LT(offset, 1.0);
+        EXPECT_TRUE(reports.entries().empty());
+        ASSERT_TRUE(opened.isWellFormed() && !opened.isPeriodic());
+        for (const double s : sampleParameters(opened.knots(), 9)) {
+          const double at = original.domain().principalParam(s);
+          EXPECT_THAT(opened.eval(s).GetCoords(), IsNear(original.eval(at).GetCoords(), Gk_Def::FuzzPos)) << "at " << s;
+        }
       }
     }
   }
