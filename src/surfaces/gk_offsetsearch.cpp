@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/gk_func.h"
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_missingsurface.h"
@@ -111,8 +112,15 @@ ParameterLimits domainOf(const Gk_BaseSurface3& surface) {
     const std::array<Gk_Domain, 2> bounds{bounded->uSpan(), bounded->vSpan()};
     for (int i = 0; i < 2; ++i) {
       if (!bounds[i].isSet()) continue;
-      // Bounds hold even over a whole turn, since beyond them the part only repeats its edge; within a net's span the
-      // part ends where either ends.
+      // Bounds of one whole turn of a direction that repeats leave it repeating, over the bounds.
+      const ParameterLimit& repeats = limits[i];
+      if (repeats.settled && repeats.periodic && repeats.range.isProper() &&
+          Gk_Func::equal(bounds[i].length(), repeats.range.length(), bounds[i].tolerance())) {
+        limits[i] = {bounds[i], true, true};
+        continue;
+      }
+      // Other bounds hold even over a whole turn, since beyond them the part only repeats its edge; within a net's
+      // span the part ends where either ends.
       const bool isSpan = limits[i].range.isSet() && limits[i].settled && !limits[i].periodic;
       const Gk_Domain common = isSpan ? bounds[i].intersection(limits[i].range) : bounds[i];
       limits[i] = {common.isSet() ? common : bounds[i], false, true};

@@ -6,6 +6,7 @@
 #include "support/dense_search.h"
 #include "support/matchers.h"
 #include "support/samples.h"
+#include "support/surface_checks.h"
 #include "support/surfaces.h"
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_cone.h"
@@ -136,6 +137,40 @@ TEST(BoundedSurface, RefinesWithinTheBoundsAndNeverFartherThanTheGuess) {
   for (const Part& part : sampleParts()) {
     SCOPED_TRACE(part.name);
     expectRefinesWithin(*part.bounded(), part.bounds);
+  }
+}
+
+TEST(BoundedSurface, FollowsAPathAcrossTheSeamOfBoundsThatSpanAWholeTurn) {
+  const Surface cylinder = new Gk_Cone3(circle(2), 1, 0, 1, true);
+  const Surface torus = new Gk_Torus3(Gk_Torus3Def(circle(2), 0.7, true));
+  const Surface sphere = new Gk_Ellipsoid3({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2});
+  const struct {
+    const char* name;
+    Surface base;
+    Gk_Span bounds;
+    int along;  ///< The direction of the whole turn.
+  } cases[] = {{"cylinder", cylinder, spanOf(-1, 2, 0, 2 * kPi), 1},
+               {"torus, along u", torus, spanOf(0, 2 * kPi, -1, 1), 0},
+               {"torus, along v", torus, spanOf(-1, 1, 0, 2 * kPi), 1},
+               {"sphere", sphere, spanOf(0, 2 * kPi, -1, 1), 0}};
+  for (const auto& [name, base, bounds, along] : cases) {
+    const Surface bounded = new Gk_BoundedSurface3(base, bounds);
+    const Gk_Domain turn = along == 0 ? bounds.uDomain() : bounds.vDomain();
+    for (const double direction : {1.0, -1.0}) {
+      SCOPED_TRACE(testing::Message() << name << ", walking " << direction);
+      // From a tenth of a turn before the seam to as far beyond it, never through the seam itself.
+      const double start = direction > 0 ? turn.high() - 0.605 : turn.low() + 0.605;
+      KLOVPoint2D guess(bounds.uDomain().locate(0.4), bounds.vDomain().locate(0.4));
+      guess[along] = start;
+      for (int step = 1; step <= 60; ++step) {
+        KLOVPoint2D foot = guess;
+        foot[along] = turn.principalParam(start + direction * 0.02 * step);
+        const KLOVPoint3D p = above(*base, foot, 0.3);
+        const KLOVPoint2D uv = bounded->invertNewton(p, nullptr, guess);
+        ASSERT_THAT(uv, IsNear(foot, 1e-9)) << "from " << guess;
+        guess = uv;
+      }
+    }
   }
 }
 
