@@ -16,6 +16,8 @@ constexpr int kMaxHalvings = 40;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 /// A tangent shorter than this part of the other, squared, is taken for that of an edge collapsed to a point.
 constexpr double kPoleRatio = 1e-12;
+/// The longest bend of a step, as a part of the step, each coordinate measured by its tangent.
+constexpr double kBendRatio = 0.5;
 
 /// Half the squared distance to the target, to second order in the parameters.
 struct Quadratic {
@@ -144,7 +146,8 @@ class Descent {
   struct Move {
     KLOVPoint2D by;
     Kind kind;
-    int offPole = -1;  ///< For a turn, the coordinate that leaves the pole.
+    int offPole = -1;    ///< For a turn, the coordinate that leaves the pole.
+    KLOVPoint2D bend{};  ///< Added at the square of the share of `by` that is tried.
   };
 
   /// Newton's step where that leads downhill, else that of the tangent plane, else each free coordinate's own. On an
@@ -171,7 +174,7 @@ class Descent {
     if (!frozen[0] && !frozen[1] && (curved.hasMinimum() || flat.hasMinimum())) {
       const KLOVPoint2D joint = (curved.hasMinimum() ? curved : flat).minimum();
       // Where a bound stops Newton's step although the gradient leads inside, each coordinate takes its own step.
-      if (!isBlocked(0, joint[0]) && !isBlocked(1, joint[1])) return {joint, Kind::Newton};
+      if (!isBlocked(0, joint[0]) && !isBlocked(1, joint[1])) return {joint, Kind::Newton, -1, bendOf(joint, flat)};
     }
     Move separate{{}, Kind::Newton};
     for (int i = 0; i < 2; ++i) {
@@ -184,6 +187,31 @@ class Descent {
       if (!isCurved) separate.kind = Kind::Stretched;
     }
     return separate;
+  }
+
+  /// The part of second order of the surface's change over `by`.
+  KLOVPoint3D secondOrder(const KLOVPoint2D& by) const {
+    const Gk_Flat3& frame = *_at;
+    return (frame.derivative(2, 0) * (by[0] * by[0]) + frame.derivative(1, 1) * (2.0 * by[0] * by[1]) +
+            frame.derivative(0, 2) * (by[1] * by[1])) *
+           0.5;
+  }
+
+  /// The part of second order of a path uv + t·by + t²·bend on which the point of the surface moves, to second order
+  /// in t, along the tangent image of `by` alone: the tangent part of the surface's own bend over `by`, taken back.
+  /// Where the tangents are nearly parallel, the valley of the distance is narrow and curved in the parameters, and a
+  /// straight step leaves it at once. A bend that is long beside its step shows that the model of second order does
+  /// not describe the path, and is left out.
+  KLOVPoint2D bendOf(const KLOVPoint2D& by, const Quadratic& flat) const {
+    if (!flat.hasMinimum()) return {};
+    const Gk_Flat3& frame = *_at;
+    const KLOVPoint3D curve = secondOrder(by);
+    const Quadratic back{{curve * frame.uDeriv(), curve * frame.vDeriv()}, flat.diagonal, flat.mixed};
+    const KLOVPoint2D bend = back.minimum();
+    const auto scaled = [&flat](const KLOVPoint2D& m) {
+      return flat.diagonal[0] * m[0] * m[0] + flat.diagonal[1] * m[1] * m[1];
+    };
+    return scaled(bend) <= kBendRatio * kBendRatio * scaled(by) ? bend : KLOVPoint2D();
   }
 
   /// On an edge where coordinate `j` lies on its bound and the surface collapses to one point, `inward` being the
@@ -246,8 +274,9 @@ class Descent {
     const double rounding = noise();
     // Round a pole only the move off it shifts the point.
     const std::array<bool, 2> shifts{found.offPole != 1, found.offPole != 0};
-    double reach =
-        (_at->uDeriv() * (shifts[0] ? move[0] : 0.0)).Length() + (_at->vDeriv() * (shifts[1] ? move[1] : 0.0)).Length();
+    const KLOVPoint2D shift(shifts[0] ? move[0] : 0.0, shifts[1] ? move[1] : 0.0);
+    // Where the tangents nearly cancel, the part of second order may move the point the more.
+    double reach = (_at->uDeriv() * shift[0] + _at->vDeriv() * shift[1]).Length() + secondOrder(shift).Length();
     if (!std::isfinite(reach) || !move.IsFinite()) return false;
     if (reach <= rounding) {
       // A turn round a pole leaves the point where it is, and only readies the step off it.
@@ -255,20 +284,25 @@ class Descent {
              tryTurn(move, std::min(distance + rounding, _startDistance));
     }
 
-    // Close to a foot point the distance is too flat to show a gain, and the last step is taken on trust.
-    const bool isLast = found.kind != Kind::Turn && reach * reach <= distance * rounding;
-    for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, move *= 0.5, reach *= 0.5) {
-      const KLOVPoint2D raw = _uv + withinHalfTurn(move);
+    // Close to a foot point the distance is too flat to show a gain, and a step is taken on trust. Where the tangents
+    // are nearly parallel Newton's model holds only roughly, and such steps go on while they shrink fast.
+    const bool onTrust = found.kind != Kind::Turn && reach * reach <= distance * rounding;
+    if (onTrust && !(reach < 0.5 * _trustedReach)) return false;
+    const double fullReach = reach;
+    KLOVPoint2D bend = found.bend;
+    for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, move *= 0.5, bend *= 0.25, reach *= 0.5) {
+      const KLOVPoint2D raw = _uv + withinHalfTurn(move + bend);
       const KLOVPoint2D trial = confine(raw);
       if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) break;
       const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;
       // Where a range turns out to bound, the direction changes.
       if (!isSettledFor(raw) && !settleAcross(raw, trial)) return true;
-      if (offset.Length() < distance + (isLast ? rounding : 0.0) && offset.Length() <= _startDistance) {
+      if (offset.Length() < distance + (onTrust ? rounding : 0.0) && offset.Length() <= _startDistance) {
         accept(trial, offset);
         // A step along a coordinate without a minimum that gains at its full length may gain more at twice it.
         _stretch = found.kind == Kind::Stretched && i == 0 ? 2.0 * _stretch : 1.0;
-        return !isLast;
+        if (onTrust) _trustedReach = fullReach;
+        return true;
       }
     }
     return false;
@@ -303,6 +337,7 @@ class Descent {
   KLOVPoint3D _offset;  ///< From the target to the surface at `_uv`.
   double _startDistance = 0.0;
   double _stretch = 1.0;  ///< Of the next step along a coordinate without a minimum.
+  double _trustedReach = std::numeric_limits<double>::infinity();  ///< Of the last step taken on trust.
 };
 
 template <class Evaluate>

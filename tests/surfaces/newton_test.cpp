@@ -62,27 +62,25 @@ TEST(Newton, FollowsAPathAcrossTheSeamWithThePreviousAnswerAsItsGuess) {
     KLOVPoint2D middle;  ///< Where the path crosses the seam; the coordinate along it is replaced.
     double height;       ///< Of the points above the path, on the side of the normal.
     double offset;       ///< Of the offset case.
-    double tolerance = 1e-9;
   } bases[] = {{"cylinder", cylinder(), {0.5, 0}, 0.3, 0.2},
                {"torus", torus(), {1, 1}, 0.3, 0.2},
                {"sphere", sphere(), {0, 0.3}, 0.3, 0.2},
                {"periodic net", periodicNet(), {0, 0.5}, 0.2, 0.1},
                {"face whose v is shifted by 1.3", shiftedFace(torus()), {1, 2.3}, 0.3, 0.2},
-               // Half a radian from its seam the tangents of this cone are nearly parallel, and u is ill-conditioned.
-               {"cone over an ellipse a million times as long as wide", flatCone(2e4, 1e6), {0.5, 0}, 2e3, 1e3, 1e-8},
+               // Half a radian from its seam the tangents of this cone are nearly parallel.
+               {"cone over an ellipse a million times as long as wide", flatCone(2e4, 1e6), {0.5, 0}, 2e3, 1e3},
                {"cone over an ellipse a million times as wide as long", flatCone(2, 1e-6), {0.5, 0}, 0.2, 0.1}};
   struct Case {
     std::string name;
     Gk_BaseSurface3Handle surface;
     KLOVPoint2D middle;
     double height;
-    double tolerance;
   };
   std::vector<Case> cases;
   for (const auto& base : bases) {
-    cases.push_back({base.name, base.surface, base.middle, base.height, base.tolerance});
-    cases.push_back({"offset " + base.name, new Gk_OffsetSurface3(base.surface, base.offset), base.middle, base.height,
-                     base.tolerance});
+    cases.push_back({base.name, base.surface, base.middle, base.height});
+    cases.push_back(
+        {"offset " + base.name, new Gk_OffsetSurface3(base.surface, base.offset), base.middle, base.height});
   }
   for (const Case& c : cases) {
     const std::array<Gk_Domain, 2> ranges{c.surface->uPrincipalRange(), c.surface->vPrincipalRange()};
@@ -100,7 +98,7 @@ TEST(Newton, FollowsAPathAcrossTheSeamWithThePreviousAnswerAsItsGuess) {
           KLOVPoint2D guess = path(0);
           for (int k = 0; k <= 20; ++k) {
             const KLOVPoint2D uv = c.surface->invertNewton(above(*c.surface, path(k), c.height), nullptr, guess);
-            ASSERT_THAT(uv, IsNear(path(k), c.tolerance))
+            ASSERT_THAT(uv, IsNear(path(k), 1e-9))
                 << c.name << ", direction " << i << ", seam " << seam << ", way " << way << ", step " << k;
             guess = uv;
           }
@@ -114,9 +112,9 @@ TEST(Newton, FollowsAPathAcrossTheSeamWithThePreviousAnswerAsItsGuess) {
   EXPECT_THAT(cylinder()->invertNewton(p, nullptr, {0.5, -0.09}), IsNear(KLOVPoint2D(0.5, -0.1), 1e-12));
 }
 
-/// From guesses within 3 % of the foot of a point and whole periods away, the descent on `c` never ends farther than
-/// its guess, and in the guess's turn: at the foot itself where `isExact`, else within half a period of it.
-void expectToComeBackNearTheFoot(const SurfaceCase& c, bool isExact) {
+/// From guesses within 3 % of the foot of a point and whole periods away, the descent on `c` comes back to the foot in
+/// the guess's turn, and never ends farther than its guess.
+void expectToComeBackToTheFoot(const SurfaceCase& c) {
   SCOPED_TRACE(c.name);
   // A bounded surface brings its answer back into its bounds.
   const bool isBounded = c.name.find("bounded") != std::string::npos;
@@ -136,34 +134,33 @@ void expectToComeBackNearTheFoot(const SurfaceCase& c, bool isExact) {
       const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
       EXPECT_LE(c.surface->eval(uv).DistanceTo(p), c.surface->eval(guess).DistanceTo(p) + 1e-12 * c.size)
           << "from " << guess;
-      if (isExact) {
-        EXPECT_THAT(uv, IsNear(expected, 1e-9)) << "from " << guess;
-      } else {
-        for (int i = 0; i < 2; ++i) EXPECT_LT(std::abs(uv[i] - expected[i]), 0.5 * KLOV2PI) << "from " << guess;
-      }
+      EXPECT_THAT(uv, IsNear(expected, 1e-9)) << "from " << guess;
     }
   }
 }
 
 TEST(Newton, ComesBackToTheFootInTheTurnOfAGuessNearItAndNeverFarther) {
-  for (const SurfaceCase& c : sampleSurfaces()) expectToComeBackNearTheFoot(c, true);
+  for (const SurfaceCase& c : sampleSurfaces()) expectToComeBackToTheFoot(c);
 
-  // The tangents of a cone over a base a million times as long as wide are nearly parallel wherever its base is not
-  // flat, and there the descent may run out of steps before it reaches the foot. Its seam lies where the base is flat.
+  // The tangents of a cone over a base many times as long as wide are nearly parallel wherever its base is not flat:
+  // there Newton's straight step leaves the curved valley of the distance at once. Its seam lies where the base is
+  // flat.
   for (const double size : {1.0, 1e4}) {
     const struct {
       const char* name;
       double ratio;
       Gk_Domain around;
-    } cones[] = {{"cone whose base is a million times as long as wide, across its seam", 1e6, {-0.3, 0.3}},
+    } cones[] = {{"cone whose base is 1e4 times as long as wide, across its seam", 1e4, {-0.3, 0.3}},
+                 {"cone whose base is 1e5 times as long as wide, across its seam", 1e5, {-0.3, 0.3}},
+                 {"cone whose base is a million times as long as wide, across its seam", 1e6, {-0.3, 0.3}},
                  {"cone whose base is a million times as wide as long", 1e-6, {1.3, 1.8}}};
     for (const auto& cone : cones) {
       const SurfaceCase bare{std::string(cone.name) + ", size " + std::to_string(size),
                              flatCone(size, cone.ratio),
                              {{-0.5, 1}, cone.around},
                              size};
-      expectToComeBackNearTheFoot(bare, false);
-      expectToComeBackNearTheFoot(asFace(bare, true, crossingMap(), "crossing"), false);
+      expectToComeBackToTheFoot(bare);
+      expectToComeBackToTheFoot(asFace(bare, true, crossingMap(), "crossing"));
     }
   }
 }
