@@ -32,7 +32,7 @@ ParameterLimits mapped(const ParameterLimits& limits, const Gk_BiLinMap& map) {
 class OffsetOfNet final : public SearchedSurface {
  public:
   OffsetOfNet(const Gk_OffsetSurface3& offset, const Gk_BSSurface3& net, const OffsetChain& chain)
-      : SearchedSurface(net, chain.map, chain.reach), _offset(offset) {}
+      : SearchedSurface(net, chain.map, chain.alongNormal * chain.normalSign), _offset(offset) {}
 
   KLOVPoint3D point(const KLOVPoint2D& uv, const KLOVPoint3D&) const override { return point(uv); }
   KLOVPoint3D point(const KLOVPoint2D& uv) const override { return _offset.eval(uv); }

@@ -361,6 +361,7 @@ TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
     KLOVBSplineNetDef3D net;
     double distance;  ///< As a share of the net's size.
     bool nested = false;
+    int count = 40;  ///< Of the points tried.
   };
   std::vector<Case> cases;
   for (const auto& [u, v] : {std::pair(2, 3), std::pair(3, 2), std::pair(3, 3), std::pair(4, 3), std::pair(3, 5)}) {
@@ -378,10 +379,14 @@ TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
     cases.push_back({name, net, 0.01});
     cases.push_back({name + ", nested", net, 0.01, true});
   }
-  // A rational bicubic patch of extent 0.0114 offset by 0.01 to either side, beyond its radius of curvature: it folds.
+  // A rational bicubic patch of extent 0.0114 offset by 0.01 to either side, beyond its radius of curvature: it folds,
+  // and near the fold lie minima a small share of the patch apart, which only many points meet.
   Gk_BSSurface3 small(makeNet({3, 1, Ends::Clamped}, {3, 1, Ends::Clamped}, true));
   small.apply(KLOVMorph3D(0.0114 / sizeOf(small, small.span())));
-  for (const double distance : {0.01, -0.01}) cases.push_back({"folding", small, distance / 0.0114});
+  for (const double distance : {0.01, -0.01}) {
+    cases.push_back({"folding", small, distance / 0.0114, false, 1200});
+    cases.push_back({"folding, nested", small, distance / 0.0114, true, 100});
+  }
 
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
@@ -399,7 +404,7 @@ TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
     }
     const DenseSearch dense(*offset, span);
     Random random(k + 3);
-    for (const KLOVPoint3D& p : scatteredAround(*offset, span, size, 40, random)) {
+    for (const KLOVPoint3D& p : scatteredAround(*offset, span, size, c.count, random)) {
       ASSERT_LE(distanceTo(*offset, p), dense.nearest(p) + 1e-6 * size) << "for " << p;
     }
   }
