@@ -291,6 +291,37 @@ class PatchSearch {
 
 }  // namespace
 
+namespace {
+
+/// How many sizes of the surface away a point may lie before it is brought nearer along its line. Far beyond, distances
+/// to the surface's points differ by less than their rounding, and their squares overflow. From here on, the nearest
+/// point is the one farthest towards the point, less at most half a millionth of the size, about what the search's
+/// rounding at that distance allows.
+constexpr double kFarthestSizes = 1e6;
+
+}  // namespace
+
+KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p, double margin) {
+  const KLOVPoint3D middle = net.controlPoint(net.uSize() / 2, net.vSize() / 2).GetCoords();
+  double corners = 0.0;
+  for (const int i : {0, net.uSize() - 1}) {
+    for (const int j : {0, net.vSize() - 1})
+      corners = std::max(corners, net.controlPoint(i, j).GetCoords().DistanceTo(middle));
+  }
+  // The surface is at least as large as the net's corners lie from its middle, so a nearer point needs no more.
+  const double away = p.DistanceTo(middle);
+  if (away <= kFarthestSizes * (corners + margin)) return p;
+  KLOVBox3D box;
+  boxOfControlPoints(net, box);
+  const double size = box.low().DistanceTo(box.high()) + 2.0 * margin;
+  if (away <= kFarthestSizes * size) return p;
+  // Scaled first, so that a difference of huge coordinates cannot overflow.
+  const double scale =
+      std::max(std::abs(p[0] - middle[0]), std::max(std::abs(p[1] - middle[1]), std::abs(p[2] - middle[2])));
+  const KLOVPoint3D direction = ((p - middle) / scale).Normalize();
+  return middle + direction * (kFarthestSizes * size);
+}
+
 void searchPatches(const SearchedSurface& surface, const KLOVPoint3D& p, double tolerance, KLOVPoint2D& uv,
                    Gk_Flat3& best) {
   PatchSearch(surface, p, tolerance, uv, best).run();

@@ -47,6 +47,11 @@ class SearchedSurface {
   double _alongNormal;
 };
 
+/// `p`, or where it lies farther from a surface within `margin` of the well-formed `net` than a million times the
+/// surface's size, the point that far towards it, whose nearest point is as near the same place as rounding lets that
+/// distance tell. Allocates nothing.
+KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p, double margin);
+
 /// Looks over the patches of the net of `surface` for a point nearer to `p` than the best one so far, by more than
 /// `tolerance`, the part whose control points may come nearest first, until none may come nearer. `uv` and `best`
 /// hold the best point so far, the surface's parameters and a frame of size `kNewtonFrameSize` there, and receive any

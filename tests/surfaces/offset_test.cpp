@@ -410,6 +410,64 @@ TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
   }
 }
 
+TEST(Offset, InvertsAPointFarBeyondTheSquaresOfItsCoordinatesToThePlaceThatFacesIt) {
+  for (const auto& [name, net] : sampleNets()) {
+    const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
+    const double size = sizeOf(*reference, net.span());
+    for (const double share : {0.05, -0.05}) {
+      SCOPED_TRACE(testing::Message() << name << ", offset by " << share);
+      const Gk_OffsetSurface3 offset(reference, share * size);
+      const std::vector<KLOVPoint2D> grid = gridOver(net.span(), 60);
+      Random random;
+      for (int k = 0; k < 3; ++k) {
+        // Seen from so far off, the nearest point is the one that lies farthest towards the point.
+        const KLOVPoint3D direction = random.point(1.0).Normalize();
+        double farthest = -kInfinity;
+        for (const KLOVPoint2D& uv : grid) farthest = std::max(farthest, offset.eval(uv) * direction);
+        for (const double away : {1e10, 1e100, 1e200, 1e300}) {
+          const KLOVPoint2D uv = offset.invert(direction * away);
+          ASSERT_TRUE(uv.IsFinite()) << uv;
+          EXPECT_THAT(net.span().stick(uv), IsNear(uv, 0.0));
+          EXPECT_GE(offset.eval(uv) * direction, farthest - 1e-6 * size) << away << " towards " << direction;
+        }
+      }
+    }
+  }
+}
+
+TEST(Offset, ReportsWhatItCannotInvertAndAnswersInsideItsDomain) {
+  // A face whose domain leaves out the origin of the parameter plane.
+  const KLOVBSplineNetDef3D net = makeNet({3, 3, Ends::Clamped}, {2, 3, Ends::Clamped}, true);
+  const Gk_BiLinMap shift{Gk_LinMap(1.0, 10.0), Gk_LinMap(2.0, -20.0), false};
+  const Gk_Surface3Handle face = Gk_Surface3::Create(new Gk_BSSurface3(net), true, shift);
+  Gk_Span span = net.span();
+  span.apply(shift);
+  ASSERT_FALSE(span.uDomain().isContained(0.0));
+  const struct {
+    const char* name;
+    double distance;
+    KLOVPoint3D p;
+    KLOVPoint2D guess;
+  } cases[] = {{"a distance that is not a number", kNaN, {1, 2, 3}, span.low()},
+               {"an infinite distance", kInfinity, {1, 2, 3}, span.low()},
+               {"a point that is not a number", 1.0, {kNaN, 2, 3}, span.low()},
+               {"an infinite point", 1.0, {1, -kInfinity, 3}, span.low()},
+               {"a guess that is not a number", 1.0, {1, 2, 3}, {kNaN, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Gk_OffsetSurface3 offset(Gk_OffsetSurface3Def(face, c.distance));
+    const bool isGuessBad = !c.guess.IsFinite();
+    if (!isGuessBad) {
+      KLOVPoint2D uv;
+      EXPECT_REPORTS(uv = offset.invert(c.p));
+      EXPECT_THAT(span.stick(uv), IsNear(uv, 0.0));
+    }
+    KLOVPoint2D refined;
+    EXPECT_REPORTS(refined = offset.invertNewton(c.p, nullptr, c.guess));
+    EXPECT_THAT(span.stick(refined), IsNear(refined, 0.0));
+  }
+}
+
 TEST(Offset, AllocatesOnlyThroughTheMemoryRoutingWhileItSearchesItsNet) {
   long routed = 0;
   for (const KLOVBSplineNetDef3D& net : {makeNet({3, 4, Ends::Clamped}, {3, 3, Ends::Clamped}, false), fillet()}) {
