@@ -153,9 +153,80 @@ double BezierPatch::distanceCeiling(const KLOVPoint3D& p) const {
   return std::sqrt(farthest);
 }
 
+std::optional<std::pair<KLOVPoint3D, double>> BezierPatch::tangentCone(bool alongU) const {
+  const int degree = alongU ? _uDegree : _vDegree;
+  const int lines = (alongU ? _vDegree : _uDegree) + 1;
+  if (!_isPositive || degree == 0) return std::nullopt;
+  const auto at = [&](int k, int line) -> const Position& { return _points[along(alongU, k, line)].position; };
+  const auto difference = [](const Position& a, const Position& b) -> Position {
+    return {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  };
+  Position axis{0.0, 0.0, 0.0};
+  for (int line = 0; line < lines; ++line) {
+    const Position chord = difference(at(0, line), at(degree, line));
+    for (int i = 0; i < 3; ++i) axis[i] += chord[i];
+  }
+  const double length = std::sqrt(dot(axis, axis));
+  if (!(length > 0.0)) return std::nullopt;
+  for (double& component : axis) component /= length;
+
+  double leastSquaredCosine = 1.0;
+  const auto widen = [&](const Position& generator) {
+    const double squaredLength = dot(generator, generator);
+    if (squaredLength == 0.0) return true;
+    const double forward = dot(generator, axis);
+    leastSquaredCosine = std::min(leastSquaredCosine, forward * forward / squaredLength);
+    return forward > 0.0;
+  };
+  if (_isPolynomial) {
+    // The tangent is a sum, with factors that are never negative, of the differences of neighbours on a line.
+    for (int k = 0; k < degree; ++k) {
+      for (int line = 0; line < lines; ++line) {
+        if (!widen(difference(at(k, line), at(k + 1, line)))) return std::nullopt;
+      }
+    }
+  } else {
+    // For S = H / w, the tangent's direction is that of Hu·w − H·wu, which sums the terms
+    //   w_ij·w_kl·B_j·B_l·(B_i′·B_k − B_i·B_k′)·(P_ij − P_kl),   i > k along the tangent, j and l across it,
+    // whose middle factor is never negative, since B_i / B_k grows. The terms of (j, l) and (l, j) share their
+    // factors, and together step along the tangent even where one of them steps mostly across.
+    const auto weight = [&](int k, int line) { return _points[along(alongU, k, line)].weighted[3]; };
+    for (int i = 1; i <= degree; ++i) {
+      for (int k = 0; k < i; ++k) {
+        for (int j = 0; j < lines; ++j) {
+          for (int l = j; l < lines; ++l) {
+            const Position first = difference(at(k, l), at(i, j));
+            const Position second = difference(at(k, j), at(i, l));
+            const double a = weight(i, j) * weight(k, l);
+            const double b = weight(i, l) * weight(k, j);
+            if (!widen({a * first[0] + b * second[0], a * first[1] + b * second[1], a * first[2] + b * second[2]})) {
+              return std::nullopt;
+            }
+          }
+        }
+      }
+    }
+  }
+  return std::pair(KLOVPoint3D(axis[0], axis[1], axis[2]), std::sqrt((1.0 - leastSquaredCosine) / leastSquaredCosine));
+}
+
+std::optional<BezierPatch::NormalCone> BezierPatch::normalCone() const {
+  const auto u = tangentCone(true);
+  const auto v = tangentCone(false);
+  if (!u || !v) return std::nullopt;
+  // With the tangents scaled to x = a + r and y = b + s, r and s across the axes a and b and no longer than the
+  // tangents of the cones' half angles, x × y strays from a × b by at most |r| + |s| + |r|·|s|.
+  const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(u->first, v->first);
+  const double sine = normal.Length();
+  const double stray = u->second + v->second + u->second * v->second;
+  if (!(stray < sine)) return std::nullopt;
+  return NormalCone{normal / sine, stray / sine};
+}
+
 void BezierPatch::place() {
   for (Point& point : _points) {
     _isPositive = _isPositive && point.weighted[3] > 0.0;
+    _isPolynomial = _isPolynomial && point.weighted[3] == _points[0].weighted[3];
     const double scale = 1.0 / point.weighted[3];
     point.position = {point.weighted[0] * scale, point.weighted[1] * scale, point.weighted[2] * scale};
   }

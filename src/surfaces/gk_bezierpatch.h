@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/KLOVPoint.h"
@@ -45,6 +47,17 @@ class KLOV_GEOMETRY_API BezierPatch {
   /// where a weight is not positive.
   double distanceCeiling(const KLOVPoint3D& p) const;
 
+  /// A cone that holds the unit normal Su × Sv / |Su × Sv| wherever the piece has one: the normal lies within the
+  /// angle whose sine is `sine` of the unit `axis`, an angle below a right one.
+  struct NormalCone {
+    KLOVPoint3D axis;
+    double sine = 1.0;
+  };
+
+  /// The cone of the normals, from the cones of the tangents that the control points' differences span; none where a
+  /// weight is not positive or the tangents may turn through a right angle or towards each other.
+  std::optional<NormalCone> normalCone() const;
+
  private:
   /// A control point, homogeneous (w·x, w·y, w·z, w) and Cartesian.
   struct Point {
@@ -59,6 +72,10 @@ class KLOV_GEOMETRY_API BezierPatch {
   /// Point k of line `line` of the points along u (true) or v.
   int along(bool alongU, int k, int line) const { return alongU ? index(k, line) : index(line, k); }
 
+  /// The axis of a cone that holds the tangent along u (true) or v, and the tangent of its half angle; none where a
+  /// difference of control points turns through a right angle from the axis.
+  std::optional<std::pair<KLOVPoint3D, double>> tangentCone(bool alongU) const;
+
   /// Fills the Cartesian positions from the homogeneous points.
   void place();
 
@@ -67,6 +84,7 @@ class KLOV_GEOMETRY_API BezierPatch {
   Gk_Span _span;
   std::vector<Point> _points;  ///< Row a along u, point b along v.
   bool _isPositive = true;     ///< Whether every weight is.
+  bool _isPolynomial = true;   ///< Whether all weights are equal.
 };
 
 }  // namespace klov::detail

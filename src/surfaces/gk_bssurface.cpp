@@ -22,34 +22,6 @@ double hitTolerance(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p) {
   return Gk_Def::FuzzReal * (p.Length() + middle.Length() + net.controlPoint(0, 0).GetCoords().Length());
 }
 
-/// How many sizes of the net away a point may lie before it is brought nearer along its line to the net. Far beyond,
-/// distances to the net's points differ by less than their rounding, and their squares overflow. From here on, the
-/// nearest point is the one farthest towards the point, less at most half a millionth of the size, about what the
-/// search's rounding at that distance allows.
-constexpr double kFarthestSizes = 1e6;
-
-/// `p`, or where it lies farther than `kFarthestSizes` sizes from the net, the point at that distance towards it.
-KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p) {
-  const KLOVPoint3D middle = net.controlPoint(net.uSize() / 2, net.vSize() / 2).GetCoords();
-  double corners = 0.0;
-  for (const int i : {0, net.uSize() - 1}) {
-    for (const int j : {0, net.vSize() - 1})
-      corners = std::max(corners, net.controlPoint(i, j).GetCoords().DistanceTo(middle));
-  }
-  // The net is at least as large as its corners lie from its middle, so a nearer point needs no more.
-  const double away = p.DistanceTo(middle);
-  if (away <= kFarthestSizes * corners) return p;
-  KLOVBox3D box;
-  klov::detail::boxOfControlPoints(net, box);
-  const double size = box.low().DistanceTo(box.high());
-  if (away <= kFarthestSizes * size) return p;
-  // Scaled first, so that a difference of huge coordinates cannot overflow.
-  const double scale =
-      std::max(std::abs(p[0] - middle[0]), std::max(std::abs(p[1] - middle[1]), std::abs(p[2] - middle[2])));
-  const KLOVPoint3D direction = ((p - middle) / scale).Normalize();
-  return middle + direction * (kFarthestSizes * size);
-}
-
 /// The net's own surface, whose descents keep within a patch, and so slide along a crease at the patch's border as
 /// along an edge.
 class OwnSurface final : public klov::detail::SearchedSurface {
@@ -97,7 +69,7 @@ KLOVPoint3D Gk_BSSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
 
 KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& target, Gk_Flat3* frame) const {
   if (!checkOrClear(isWellFormed() && target.IsFinite(), frame)) return {};
-  const KLOVPoint3D p = withinReach(*this, target);
+  const KLOVPoint3D p = klov::detail::withinReach(*this, target, 0.0);
   Gk_Flat3 best(klov::detail::kNewtonFrameSize);
   KLOVPoint2D uv = invertNewtonBounded(p, &best, Gk_CntlPrxmty<>(*this, p).startParameter());
 

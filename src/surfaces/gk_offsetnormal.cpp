@@ -108,10 +108,10 @@ OffsetChain offsetChainOf(const Gk_BaseSurface3& surface) {
       inner = face->getBase().get();
     } else if (const auto* offset = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
       chain.alongNormal += sign * offset->offset();
-      chain.reach += std::abs(offset->offset());
       inner = offset->ReferenceSurface().get();
     } else {
       chain.innermost = inner;
+      chain.normalSign = sign;
       inner = nullptr;
     }
   }

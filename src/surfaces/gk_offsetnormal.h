@@ -16,9 +16,9 @@ struct OffsetChain {
   /// How far, along their normal, the points in the frames of the outer surface lie from the surface whose derivatives
   /// the frames hold: the sum of the offsets, each turned round by the faces whose maps or senses reverse the normal.
   double alongNormal = 0.0;
-  /// The sum of the offsets' sizes, which no point of the outer surface lies farther than from the innermost one's
-  /// point at the same place.
-  double reach = 0.0;
+  /// 1 where the normal in the frames of the outer surface is the innermost surface's own, −1 where the faces between
+  /// them turn it round.
+  double normalSign = 1.0;
 };
 
 /// Walks from `surface` inwards through its faces and offsets.

@@ -33,7 +33,7 @@ ParameterLimits mapped(const ParameterLimits& limits, const Gk_BiLinMap& map) {
 class OffsetOfNet final : public SearchedSurface {
  public:
   OffsetOfNet(const Gk_OffsetSurface3& offset, const Gk_BSSurface3& net, const OffsetChain& chain)
-      : SearchedSurface(net, chain.map, chain.reach), _offset(offset) {}
+      : SearchedSurface(net, chain.map, chain.alongNormal * chain.normalSign), _offset(offset) {}
 
   KLOVPoint3D point(const KLOVPoint2D& uv, const KLOVPoint3D&) const override { return point(uv); }
   KLOVPoint3D point(const KLOVPoint2D& uv) const override { return _offset.eval(uv); }
@@ -130,6 +130,11 @@ ParameterLimits domainOf(const Gk_BaseSurface3& surface) {
   return principalLimits(surface);
 }
 
+KLOVPoint2D neutralParameters(const Gk_BaseSurface3& surface) {
+  const ParameterLimits limits = domainOf(surface);
+  return {limits[0].range.stick(0.0), limits[1].range.stick(0.0)};
+}
+
 KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p, const KLOVPoint2D& guess,
                             Gk_Flat3* frame, Turn turn) {
   const Gk_BaseSurface3& reference = referenceOf(surface);
@@ -138,7 +143,13 @@ KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
   return descendToNearest(frameAt, surface, p, frame, guess, domainOf(reference), turn);
 }
 
-KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p) {
+KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& target) {
+  const OffsetChain chain = offsetChainOf(surface);
+  const auto* net = dynamic_cast<const Gk_BSSurface3*>(chain.innermost);
+  // Seen from far off, the nearest point of an offset of a net is the one farthest towards the point, as it is for the
+  // net itself; the offset lies within the distance of the net.
+  const bool isOfNet = net && net->isWellFormed();
+  const KLOVPoint3D p = isOfNet ? withinReach(*net, target, std::abs(chain.alongNormal)) : target;
   const Gk_BaseSurface3& reference = referenceOf(surface);
   const KLOVPoint2D foot = reference.invert(p);
   const double rounding = Gk_Def::FuzzReal * (p.Length() + std::abs(surface.offset()));
@@ -146,10 +157,8 @@ KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
   KLOVPoint2D uv = descendOnOffset(surface, p, foot, &best);
   // No point of the offset comes nearer than the reference's nearest one, less the distance. That bound is met where
   // the point lies beyond the offset, over the inside of the face; elsewhere another place may come nearer.
-  const OffsetChain chain = offsetChainOf(surface);
-  const auto* net = dynamic_cast<const Gk_BSSurface3*>(chain.innermost);
   const double least = reference.eval(foot).DistanceTo(p) - std::abs(surface.offset());
-  if (net && net->isWellFormed() && best.location().DistanceTo(p) > least + rounding) {
+  if (isOfNet && best.location().DistanceTo(p) > least + rounding) {
     searchPatches(OffsetOfNet(surface, *net, chain), p, rounding, uv, best);
   }
   uv = onNearestSheet(surface, p, uv, rounding);

@@ -12,6 +12,9 @@ namespace klov::detail {
 /// bounded surface, else over its principal ranges.
 ParameterLimits domainOf(const Gk_BaseSurface3& surface);
 
+/// The answer where none can be computed: the origin of the parameter plane, brought into the domain of `surface`.
+KLOVPoint2D neutralParameters(const Gk_BaseSurface3& surface);
+
 /// From `guess`, Newton's descent on the offset to a locally nearest point, within its reference's domain, keeping a
 /// periodic parameter as `turn` says. At an edge it slides along the edge. A frame, if given, receives the offset's own
 /// derivatives.

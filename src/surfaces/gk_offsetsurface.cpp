@@ -76,14 +76,19 @@ KLOVPoint3D Gk_OffsetSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) cons
 }
 
 KLOVPoint2D Gk_OffsetSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
-  if (!klov::detail::checkOrClear(p.IsFinite() && ReferenceSurface().IsValid(), frame)) return {};
+  if (!klov::detail::checkOrClear(p.IsFinite() && std::isfinite(offset()) && ReferenceSurface().IsValid(), frame)) {
+    return klov::detail::neutralParameters(*this);
+  }
   const KLOVPoint2D uv = klov::detail::nearestOnOffset(*this, p);
   if (frame) eval(uv, frame);
   return uv;
 }
 
 KLOVPoint2D Gk_OffsetSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
-  if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite() && ReferenceSurface().IsValid(), frame)) return {};
+  const bool isComputable = p.IsFinite() && guess.IsFinite() && std::isfinite(offset());
+  if (!klov::detail::checkOrClear(isComputable && ReferenceSurface().IsValid(), frame)) {
+    return klov::detail::neutralParameters(*this);
+  }
   const KLOVPoint2D uv = klov::detail::descendOnOffset(*this, p, guess, nullptr, klov::detail::Turn::Any);
   if (frame) {
     *frame = Gk_Flat3(klov::detail::kNewtonFrameSize);

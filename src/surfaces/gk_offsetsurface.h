@@ -68,7 +68,9 @@ class KLOV_GEOMETRY_API Gk_OffsetSurface3 : public Gk_BaseSurface3, public Gk_Of
   /// turn from it, and where that does not settle it, at every patch of a B-spline reference that may come nearer and
   /// along every edge of bounds that cut the reference. `invertNewton` is continuous with its guess, as the
   /// interface's is. Where the offset crosses itself other than about an axis, one of its points may invert to another
-  /// sheet.
+  /// sheet. `invert` first brings a point more than a million sizes from an offset of a net nearer along its line, as
+  /// the net does. A point, guess or distance that is not finite is reported, and answered by the origin of the
+  /// parameter plane brought into the reference's domain.
   KLOVPoint2D invert(const KLOVPoint3D& p, Gk_Flat3* frame = nullptr) const override;
   KLOVPoint2D invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const override;
 

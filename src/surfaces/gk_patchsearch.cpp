@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,13 +47,15 @@ double distanceToHull(const KLOVBSplineNetDef3D& net, const Piece& u, const Piec
   return box.DistanceTo(p);
 }
 
-/// How often the search halves a part of a patch: any part to about 1/8 of the patch each way, and a part on the
-/// patch's border on to about 1/64. Along a border, a point far off finds the distance nearly linear, with minima a
-/// small share of the patch apart that a descent from inside slides past. And how many halvings and last descents one
-/// search may spend in all.
+/// How often the search halves a part of a patch: any part of the net's own surface to about 1/8 of the patch each way,
+/// and a part on the patch's border, or any part of an offset, on to about 1/64. Along a border, a point far off finds
+/// the distance nearly linear, with minima a small share of the patch apart that a descent from inside slides past; an
+/// offset beyond its reference's radius of curvature folds, and near the fold its minima lie as close anywhere. The
+/// floors of the offset's parts, from the cones of their normals, keep those halvings to the parts that may hold a
+/// nearer point. And how many halvings and last descents one search may spend in all.
 constexpr int kDeepPart = 6;
 constexpr int kDeepestPart = 12;
-constexpr int kMostSteps = 512;
+constexpr int kMostSteps = 4096;
 
 /// A patch is first tried from its nearest sample. Then, in Bezier form, it is halved while its control points, less
 /// the reach, leave room for a nearer point, and the search descends from every corner of a half that is nearer; a part
@@ -67,7 +71,8 @@ class PatchSearch {
         _uv(uv),
         _best(best),
         _tolerance(tolerance),
-        _byFloor(surface.reach() == 0.0) {}
+        _byFloor(surface.reach() == 0.0),
+        _deepPart(_byFloor ? kDeepPart : kDeepestPart) {}
 
   void run() {
     if (toBeat() <= 0.0) return;
@@ -94,7 +99,7 @@ class PatchSearch {
           keep(part, std::move(whole), cornerDistance);
         }
       } else if (steps++ < kMostSteps) {
-        if (part.depth < kDeepPart || (part.depth < kDeepestPart && touchesBorder(part))) {
+        if (part.depth < _deepPart || (part.depth < kDeepestPart && touchesBorder(part))) {
           split(part);
         } else {
           settle(part);
@@ -210,14 +215,29 @@ class PatchSearch {
   void keep(const Part& from, BezierPatch bezier, double cornerDistance) {
     const KLOVPoint3D middle = (bezier.corner(0) + bezier.corner(1) + bezier.corner(2) + bezier.corner(3)) * 0.25;
     const std::array<KLOVPoint3D, 2> directions{(middle - _p).Normalize(), (_best.location() - _p).Normalize()};
-    // A point of the surface lies within the reach of the part's point, and so no nearer than the reach less the
-    // part's distance either: where the surface folds, the point may lie within the reach of much of the part.
-    const double floor = std::max(bezier.distanceFloor(_p, directions) - _surface.reach(),
-                                  _surface.reach() - bezier.distanceCeiling(_p));
+    // A point of the surface lies the reach away from the net's point, and so no nearer than the reach less the part's
+    // distance either: where the surface folds, the point may lie within the reach of much of the part.
+    double floor = std::max(bezier.distanceFloor(_p, directions) - _surface.reach(),
+                            _surface.reach() - bezier.distanceCeiling(_p));
+    if (_surface.reach() > 0.0 && floor < toBeat()) floor = std::max(floor, offsetFloor(bezier, middle));
     if (floor < toBeat()) {
       const int depth = from.bezier.isEmpty() ? 0 : from.depth + 1;
       push({floor, from.patch, std::move(bezier), depth, cornerDistance, _byFloor ? floor : cornerDistance});
     }
+  }
+
+  /// A distance that no point of the offset over `bezier`, whose corners have `middle`, comes nearer to `p` than, from
+  /// the cone of the part's normals. Each point lies in the hull of the control points moved by D·n, n a unit vector
+  /// within the cone's angle θ of its axis a: so within D·sin θ of the hull moved by D·cos θ·a, since every such n lies
+  /// within sin θ of cos θ·a.
+  double offsetFloor(const BezierPatch& bezier, const KLOVPoint3D& middle) const {
+    const std::optional<BezierPatch::NormalCone> cone = bezier.normalCone();
+    if (!cone) return -std::numeric_limits<double>::infinity();
+    const double along = _surface.alongNormal();
+    const KLOVPoint3D shift = cone->axis * (along * std::sqrt(1.0 - cone->sine * cone->sine));
+    const KLOVPoint3D from = _p - shift;
+    const std::array<KLOVPoint3D, 2> directions{(middle - from).Normalize(), (_best.location() - _p).Normalize()};
+    return bezier.distanceFloor(from, directions) - std::abs(along) * cone->sine;
   }
 
   /// A descent from the net's parameters `start` in `patch`.
@@ -264,11 +284,43 @@ class PatchSearch {
   Gk_Flat3& _best;
   double _tolerance;
   bool _byFloor;            ///< Whether the parts go in the order of their floors, so that the first to fail ends all.
+  int _deepPart;            ///< How often a part inside its patch may be halved.
   std::vector<Part> _open;  ///< A heap: the part that may come nearest on top.
   int _count = 0;
 };
 
 }  // namespace
+
+namespace {
+
+/// How many sizes of the surface away a point may lie before it is brought nearer along its line. Far beyond, distances
+/// to the surface's points differ by less than their rounding, and their squares overflow. From here on, the nearest
+/// point is the one farthest towards the point, less at most half a millionth of the size, about what the search's
+/// rounding at that distance allows.
+constexpr double kFarthestSizes = 1e6;
+
+}  // namespace
+
+KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p, double margin) {
+  const KLOVPoint3D middle = net.controlPoint(net.uSize() / 2, net.vSize() / 2).GetCoords();
+  double corners = 0.0;
+  for (const int i : {0, net.uSize() - 1}) {
+    for (const int j : {0, net.vSize() - 1})
+      corners = std::max(corners, net.controlPoint(i, j).GetCoords().DistanceTo(middle));
+  }
+  // The surface is at least as large as the net's corners lie from its middle, so a nearer point needs no more.
+  const double away = p.DistanceTo(middle);
+  if (away <= kFarthestSizes * (corners + margin)) return p;
+  KLOVBox3D box;
+  boxOfControlPoints(net, box);
+  const double size = box.low().DistanceTo(box.high()) + 2.0 * margin;
+  if (away <= kFarthestSizes * size) return p;
+  // Scaled first, so that a difference of huge coordinates cannot overflow.
+  const double scale =
+      std::max(std::abs(p[0] - middle[0]), std::max(std::abs(p[1] - middle[1]), std::abs(p[2] - middle[2])));
+  const KLOVPoint3D direction = ((p - middle) / scale).Normalize();
+  return middle + direction * (kFarthestSizes * size);
+}
 
 void searchPatches(const SearchedSurface& surface, const KLOVPoint3D& p, double tolerance, KLOVPoint2D& uv,
                    Gk_Flat3& best) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "bspline/gk_bilinmap.h"
 #include "bspline/gk_span.h"
 #include "surfaces/gk_bssurface.h"
@@ -9,17 +11,19 @@
 
 namespace klov::detail {
 
-/// A surface whose every point lies within `reach()` of the net's point at the same place: the net's own surface, or
-/// one offset from it. Its parameters are the image of the net's under `map()`.
+/// A surface whose every point lies `alongNormal()` along the unit normal Su × Sv / |Su × Sv| of the net from the net's
+/// point at the same place, and so `reach()` from it: the net's own surface, or one offset from it. Its parameters are
+/// the image of the net's under `map()`.
 class SearchedSurface {
  public:
-  SearchedSurface(const Gk_BSSurface3& net, const Gk_BiLinMap& map, double reach)
-      : _net(net), _map(map), _reach(reach) {}
+  SearchedSurface(const Gk_BSSurface3& net, const Gk_BiLinMap& map, double alongNormal)
+      : _net(net), _map(map), _alongNormal(alongNormal) {}
   virtual ~SearchedSurface() = default;
 
   const Gk_BSSurface3& net() const { return _net; }
   const Gk_BiLinMap& map() const { return _map; }
-  double reach() const { return _reach; }
+  double alongNormal() const { return _alongNormal; }
+  double reach() const { return std::abs(_alongNormal); }
 
   /// The point at `uv`, where the net's point is `onNet`.
   virtual KLOVPoint3D point(const KLOVPoint2D& uv, const KLOVPoint3D& onNet) const = 0;
@@ -40,8 +44,13 @@ class SearchedSurface {
  private:
   const Gk_BSSurface3& _net;
   Gk_BiLinMap _map;
-  double _reach;
+  double _alongNormal;
 };
+
+/// `p`, or where it lies farther from a surface within `margin` of the well-formed `net` than a million times the
+/// surface's size, the point that far towards it, whose nearest point is as near the same place as rounding lets that
+/// distance tell. Allocates nothing.
+KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p, double margin);
 
 /// Looks over the patches of the net of `surface` for a point nearer to `p` than the best one so far, by more than
 /// `tolerance`, the part whose control points may come nearest first, until none may come nearer. `uv` and `best`

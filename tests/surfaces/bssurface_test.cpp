@@ -339,9 +339,13 @@ TEST(BSplineSurface, ReportsAnEmptyNetAndAPointThatIsNoNumber) {
   EXPECT_REPORTS(patch({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}).invert({kNaN, 0, 0}));
 }
 
-TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFloorNorFartherThanItsCeiling) {
+TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndBoundsItsDistancesAndNormals) {
   std::vector<KLOVBSplineNetDef3D> faces = sampleFaces();
   for (const auto& [name, net] : sampleNets()) faces.push_back(net);
+  for (const int seed : {1, 2})
+    faces.push_back(withExtremeWeights(makeNet({3, 2, Ends::Clamped}, {2, 2, Ends::Clamped}, true), seed));
+  int partCount = 0;
+  int coneCount = 0;
   for (std::size_t index = 0; index < faces.size(); ++index) {
     SCOPED_TRACE(index);
     const Gk_BSSurface3 face(faces[index]);
@@ -350,6 +354,20 @@ TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFlo
     const auto expectAlike = [&](const klov::detail::BezierPatch& part) {
       for (int k = 0; k < 4; ++k) ASSERT_THAT(part.corner(k), IsNear(face.eval(part.span().corner(k)), 1e-11));
       const Gk_Span& span = part.span();
+      ++partCount;
+      if (const auto cone = part.normalCone()) {
+        ++coneCount;
+        const double cosine = std::sqrt(1.0 - cone->sine * cone->sine);
+        // Inside the part only: on a crease at its border the face takes the derivatives of the next span.
+        for (int k = 0; k < 36; ++k) {
+          const KLOVPoint2D uv(span.uDomain().locate((k / 6 + 0.5) / 6), span.vDomain().locate((k % 6 + 0.5) / 6));
+          Gk_Flat3 frame(2);
+          face.eval(uv, &frame);
+          const KLOVPoint3D normal = frame.normal();
+          if (std::abs(normal.Length() - 1.0) > 1e-9) continue;  // no normal at a pole
+          ASSERT_GE(normal * cone->axis, cosine - 1e-12) << "at " << uv << " within " << cone->sine;
+        }
+      }
       for (const double away : {0.1, 3.0}) {
         const KLOVPoint3D p =
             face.eval({span.uDomain().locate(0.5), span.vDomain().locate(0.5)}) + random.point(away * size);
@@ -384,6 +402,8 @@ TEST(BezierPatch, MeetsItsFaceAtEveryCornerOfEveryHalfAndComesNoNearerThanItsFlo
       }
     }
   }
+  // Most parts, halved often enough, turn their normals through less than a right angle.
+  EXPECT_GT(coneCount, partCount / 2) << partCount;
 }
 
 TEST(ControlNetProximity, StartsAtTheExactParametersOfAFlatPatch) {

@@ -361,6 +361,7 @@ TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
     KLOVBSplineNetDef3D net;
     double distance;  ///< As a share of the net's size.
     bool nested = false;
+    int count = 40;  ///< Of the points tried.
   };
   std::vector<Case> cases;
   for (const auto& [u, v] : {std::pair(2, 3), std::pair(3, 2), std::pair(3, 3), std::pair(4, 3), std::pair(3, 5)}) {
@@ -378,10 +379,14 @@ TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
     cases.push_back({name, net, 0.01});
     cases.push_back({name + ", nested", net, 0.01, true});
   }
-  // A rational bicubic patch of extent 0.0114 offset by 0.01 to either side, beyond its radius of curvature: it folds.
+  // A rational bicubic patch of extent 0.0114 offset by 0.01 to either side, beyond its radius of curvature: it folds,
+  // and near the fold lie minima a small share of the patch apart, which only many points meet.
   Gk_BSSurface3 small(makeNet({3, 1, Ends::Clamped}, {3, 1, Ends::Clamped}, true));
   small.apply(KLOVMorph3D(0.0114 / sizeOf(small, small.span())));
-  for (const double distance : {0.01, -0.01}) cases.push_back({"folding", small, distance / 0.0114});
+  for (const double distance : {0.01, -0.01}) {
+    cases.push_back({"folding", small, distance / 0.0114, false, 1200});
+    cases.push_back({"folding, nested", small, distance / 0.0114, true, 100});
+  }
 
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
@@ -399,9 +404,67 @@ TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
     }
     const DenseSearch dense(*offset, span);
     Random random(k + 3);
-    for (const KLOVPoint3D& p : scatteredAround(*offset, span, size, 40, random)) {
+    for (const KLOVPoint3D& p : scatteredAround(*offset, span, size, c.count, random)) {
       ASSERT_LE(distanceTo(*offset, p), dense.nearest(p) + 1e-6 * size) << "for " << p;
     }
+  }
+}
+
+TEST(Offset, InvertsAPointFarBeyondTheSquaresOfItsCoordinatesToThePlaceThatFacesIt) {
+  for (const auto& [name, net] : sampleNets()) {
+    const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
+    const double size = sizeOf(*reference, net.span());
+    for (const double share : {0.05, -0.05}) {
+      SCOPED_TRACE(testing::Message() << name << ", offset by " << share);
+      const Gk_OffsetSurface3 offset(reference, share * size);
+      const std::vector<KLOVPoint2D> grid = gridOver(net.span(), 60);
+      Random random;
+      for (int k = 0; k < 3; ++k) {
+        // Seen from so far off, the nearest point is the one that lies farthest towards the point.
+        const KLOVPoint3D direction = random.point(1.0).Normalize();
+        double farthest = -kInfinity;
+        for (const KLOVPoint2D& uv : grid) farthest = std::max(farthest, offset.eval(uv) * direction);
+        for (const double away : {1e10, 1e100, 1e200, 1e300}) {
+          const KLOVPoint2D uv = offset.invert(direction * away);
+          ASSERT_TRUE(uv.IsFinite()) << uv;
+          EXPECT_THAT(net.span().stick(uv), IsNear(uv, 0.0));
+          EXPECT_GE(offset.eval(uv) * direction, farthest - 1e-6 * size) << away << " towards " << direction;
+        }
+      }
+    }
+  }
+}
+
+TEST(Offset, ReportsWhatItCannotInvertAndAnswersInsideItsDomain) {
+  // A face whose domain leaves out the origin of the parameter plane.
+  const KLOVBSplineNetDef3D net = makeNet({3, 3, Ends::Clamped}, {2, 3, Ends::Clamped}, true);
+  const Gk_BiLinMap shift{Gk_LinMap(1.0, 10.0), Gk_LinMap(2.0, -20.0), false};
+  const Gk_Surface3Handle face = Gk_Surface3::Create(new Gk_BSSurface3(net), true, shift);
+  Gk_Span span = net.span();
+  span.apply(shift);
+  ASSERT_FALSE(span.uDomain().isContained(0.0));
+  const struct {
+    const char* name;
+    double distance;
+    KLOVPoint3D p;
+    KLOVPoint2D guess;
+  } cases[] = {{"a distance that is not a number", kNaN, {1, 2, 3}, span.low()},
+               {"an infinite distance", kInfinity, {1, 2, 3}, span.low()},
+               {"a point that is not a number", 1.0, {kNaN, 2, 3}, span.low()},
+               {"an infinite point", 1.0, {1, -kInfinity, 3}, span.low()},
+               {"a guess that is not a number", 1.0, {1, 2, 3}, {kNaN, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Gk_OffsetSurface3 offset(Gk_OffsetSurface3Def(face, c.distance));
+    const bool isGuessBad = !c.guess.IsFinite();
+    if (!isGuessBad) {
+      KLOVPoint2D uv;
+      EXPECT_REPORTS(uv = offset.invert(c.p));
+      EXPECT_THAT(span.stick(uv), IsNear(uv, 0.0));
+    }
+    KLOVPoint2D refined;
+    EXPECT_REPORTS(refined = offset.invertNewton(c.p, nullptr, c.guess));
+    EXPECT_THAT(span.stick(refined), IsNear(refined, 0.0));
   }
 }
 
