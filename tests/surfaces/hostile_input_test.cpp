@@ -5,6 +5,8 @@
 #include "support/matchers.h"
 #include "support/reports.h"
 #include "support/surfaces.h"
+#include "surfaces/gk_boundedsurface.h"
+#include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_offsetsurface.h"
 #include "surfaces/gk_plane.h"
 #include "surfaces/gk_torus.h"
@@ -20,6 +22,33 @@ TEST(HostileSurfaceInput, APointThatIsNotFiniteIsReportedAndGivesFiniteParameter
       EXPECT_REPORTS(EXPECT_TRUE(c.surface->invertNewton(p, nullptr, c.span.low()).IsFinite()));
     }
     EXPECT_REPORTS(EXPECT_TRUE(c.surface->invertNewton({}, nullptr, {kNaN, 0}).IsFinite()));
+  }
+}
+
+TEST(HostileSurfaceInput, ASurfaceOfBoundedParametersAnswersWithinThemWhatItCannotInvert) {
+  // Parameters that leave out the origin: a net over [2, 3]², and a part of a plane.
+  const double knots[] = {2, 2, 2, 2.45, 3, 3, 3};
+  const Gk_Partition cubic(3, knots, 7, false, Gk_Def::FuzzKnot);
+  KLOVPolynetWeightPoint3D points(5, 5);
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) points[i][j] = {{1.0 * i, 1.0 * j, 0.1 * i * j}, 1, true};
+  }
+  const Gk_Span part(Gk_Domain(1, 2), Gk_Domain(3, 4));
+  const struct {
+    const char* name;
+    Gk_BaseSurface3Handle surface;
+    Gk_Span span;
+  } cases[] = {{"net", new Gk_BSSurface3(cubic, cubic, points, false, false), {Gk_Domain(2, 3), Gk_Domain(2, 3)}},
+               {"part of a plane", new Gk_BoundedSurface3(new Gk_Plane3({}, {1, 0, 0}, {0, 1, 0}), part), part}};
+  for (const auto& [name, surface, span] : cases) {
+    SCOPED_TRACE(name);
+    for (const KLOVPoint3D& p : {KLOVPoint3D(kNaN, 0, 0), KLOVPoint3D(0, 0, kInfinity)}) {
+      KLOVPoint2D uv;
+      EXPECT_REPORTS(uv = surface->invert(p));
+      EXPECT_THAT(span.stick(uv), IsNear(uv, 0.0));
+      EXPECT_REPORTS(uv = surface->invertNewton(p, nullptr, span.high()));
+      EXPECT_THAT(span.stick(uv), IsNear(uv, 0.0));
+    }
   }
 }
 
