@@ -63,6 +63,34 @@ void toBezier(const Gk_Partition& knots, int i, std::span<Weighted> points) {
   }
 }
 
+/// Gives `visit` the terms that the tangent of a rational patch sums with factors never negative, until `visit` says
+/// false; then false. `at(k, line)` is the Cartesian point k along the tangent on a line across it, `weight` its
+/// weight. For S = H / w, the tangent's direction is that of Hu·w − H·wu, which sums the terms
+///   w_ij·w_kl·B_j·B_l·(B_i′·B_k − B_i·B_k′)·(P_ij − P_kl),   i > k along the tangent, j and l across it,
+/// whose middle factor is never negative, since B_i / B_k grows. The terms of (j, l) and (l, j) share their factors,
+/// and together step along the tangent even where one of them steps mostly across.
+template <class At, class Weight, class Visit>
+bool eachRationalGenerator(int degree, int lines, const At& at, const Weight& weight, const Visit& visit) {
+  for (int i = 1; i <= degree; ++i) {
+    for (int k = 0; k < i; ++k) {
+      for (int j = 0; j < lines; ++j) {
+        for (int l = j; l < lines; ++l) {
+          const Position& toFirst = at(i, j);
+          const Position& fromFirst = at(k, l);
+          const Position& toSecond = at(i, l);
+          const Position& fromSecond = at(k, j);
+          const double a = weight(i, j) * weight(k, l);
+          const double b = weight(i, l) * weight(k, j);
+          Position term;
+          for (int c = 0; c < 3; ++c) term[c] = a * (toFirst[c] - fromFirst[c]) + b * (toSecond[c] - fromSecond[c]);
+          if (!visit(term)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 BezierPatch::BezierPatch(int uDegree, int vDegree, const Gk_Span& span)
@@ -186,26 +214,8 @@ std::optional<std::pair<KLOVPoint3D, double>> BezierPatch::tangentCone(bool alon
       }
     }
   } else {
-    // For S = H / w, the tangent's direction is that of Hu·w − H·wu, which sums the terms
-    //   w_ij·w_kl·B_j·B_l·(B_i′·B_k − B_i·B_k′)·(P_ij − P_kl),   i > k along the tangent, j and l across it,
-    // whose middle factor is never negative, since B_i / B_k grows. The terms of (j, l) and (l, j) share their
-    // factors, and together step along the tangent even where one of them steps mostly across.
     const auto weight = [&](int k, int line) { return _points[along(alongU, k, line)].weighted[3]; };
-    for (int i = 1; i <= degree; ++i) {
-      for (int k = 0; k < i; ++k) {
-        for (int j = 0; j < lines; ++j) {
-          for (int l = j; l < lines; ++l) {
-            const Position first = difference(at(k, l), at(i, j));
-            const Position second = difference(at(k, j), at(i, l));
-            const double a = weight(i, j) * weight(k, l);
-            const double b = weight(i, l) * weight(k, j);
-            if (!widen({a * first[0] + b * second[0], a * first[1] + b * second[1], a * first[2] + b * second[2]})) {
-              return std::nullopt;
-            }
-          }
-        }
-      }
-    }
+    if (!eachRationalGenerator(degree, lines, at, weight, widen)) return std::nullopt;
   }
   return std::pair(KLOVPoint3D(axis[0], axis[1], axis[2]), std::sqrt((1.0 - leastSquaredCosine) / leastSquaredCosine));
 }
