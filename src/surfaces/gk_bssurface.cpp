@@ -7,6 +7,7 @@
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
 #include "bspline/gk_basisfunction.h"
 #include "core/KLOVSmallBuffer.h"
+#include "surfaces/gk_offsetsearch.h"
 #include "surfaces/gk_patchsearch.h"
 #include "surfaces/gk_surfcallback.h"
 #include "surfaces/gk_surfnewton.h"
@@ -68,7 +69,7 @@ KLOVPoint3D Gk_BSSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
 }
 
 KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& target, Gk_Flat3* frame) const {
-  if (!checkOrClear(isWellFormed() && target.IsFinite(), frame)) return neutralParameters();
+  if (!checkOrClear(isWellFormed() && target.IsFinite(), frame)) return klov::detail::neutralParameters(*this);
   const KLOVPoint3D p = klov::detail::withinReach(*this, target, 0.0);
   Gk_Flat3 best(klov::detail::kNewtonFrameSize);
   KLOVPoint2D uv = invertNewtonBounded(p, &best, Gk_CntlPrxmty<>(*this, p).startParameter());
@@ -80,7 +81,9 @@ KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& target, Gk_Flat3* frame) co
 }
 
 KLOVPoint2D Gk_BSSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
-  if (!checkOrClear(isWellFormed() && p.IsFinite() && guess.IsFinite(), frame)) return neutralParameters();
+  if (!checkOrClear(isWellFormed() && p.IsFinite() && guess.IsFinite(), frame)) {
+    return klov::detail::neutralParameters(*this);
+  }
   return klov::detail::descendToNearest(*this, p, frame, guess, spanLimits(*this), klov::detail::Turn::Any);
 }
 
@@ -141,8 +144,6 @@ KLOVDynamicArray<Gk_SurfacePole> Gk_BSSurface3::getPoles() const {
 }
 
 void Gk_BSSurface3::dump(KLOVStreamFormatter& out) const { KLOVBSplineNetDef3D::dump(out); }
-
-KLOVPoint2D Gk_BSSurface3::neutralParameters() const { return isWellFormed() ? span().stick({}) : KLOVPoint2D(); }
 
 KLOVPoint2D Gk_BSSurface3::withinPeriods(const KLOVPoint2D& uv) const {
   return {isUPeriodic() ? uKnots().domain().principalParam(uv[0]) : uv[0],

@@ -72,8 +72,6 @@ class KLOV_GEOMETRY_API Gk_BSSurface3 : public Gk_BaseSurface3, public Gk_BSSurf
   void dump(KLOVStreamFormatter& out) const override;
 
  private:
-  /// Where an answer goes that cannot be computed: the origin of the parameters, brought into the span.
-  KLOVPoint2D neutralParameters() const;
   KLOVPoint2D withinPeriods(const KLOVPoint2D& uv) const;
   KLOVPoint2D invertNewtonBounded(const KLOVPoint3D& p, Gk_Flat3* frame, const KLOVPoint2D& guess) const;
 };

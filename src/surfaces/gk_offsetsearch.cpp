@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "base/gk_func.h"
 #include "surfaces/gk_boundedsurface.h"
@@ -45,7 +46,7 @@ class OffsetOfNet final : public SearchedSurface {
   KLOVPoint2D descendWithin(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& part,
                             Gk_Flat3& frame) const override {
     OffsetDerivatives derivatives(referenceOf(_offset), _offset.offset());
-    const FrameAt frameAt = [&derivatives](const KLOVPoint2D& uv, Gk_Flat3& at) { return derivatives(uv, at); };
+    const FrameAt frameAt = std::ref(derivatives);
     const ParameterLimits limits{{{part.uDomain()}, {part.vDomain()}}};
     return descendToNearest(frameAt, _offset, p, &frame, start, limits, Turn::OfLimit);
   }
@@ -139,7 +140,7 @@ KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
                             Gk_Flat3* frame, Turn turn) {
   const Gk_BaseSurface3& reference = referenceOf(surface);
   OffsetDerivatives derivatives(reference, surface.offset());
-  const FrameAt frameAt = [&derivatives](const KLOVPoint2D& uv, Gk_Flat3& at) { return derivatives(uv, at); };
+  const FrameAt frameAt = std::ref(derivatives);
   return descendToNearest(frameAt, surface, p, frame, guess, domainOf(reference), turn);
 }
 
@@ -165,7 +166,7 @@ KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
   // Where bounds cut the innermost surface, the offset's nearest point may lie on one of their edges.
   if (dynamic_cast<const Gk_BoundedSurface3*>(chain.innermost) && surface.eval(uv).DistanceTo(p) > least + rounding) {
     OffsetDerivatives derivatives(reference, surface.offset());
-    const FrameAt frameAt = [&derivatives](const KLOVPoint2D& at, Gk_Flat3& frame) { return derivatives(at, frame); };
+    const FrameAt frameAt = std::ref(derivatives);
     PartSearch part(frameAt, surface, p, domainOf(reference));
     part.descendFrom(uv);
     part.searchEdges();
