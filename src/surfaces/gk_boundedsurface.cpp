@@ -68,14 +68,9 @@ KLOVPoint2D Gk_BoundedSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) co
 
 KLOVPoint2D Gk_BoundedSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
   if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite(), frame)) return _bounds.stick({});
-  const ParameterLimits limits = klov::detail::domainOf(*this);
-  KLOVPoint2D uv =
-      klov::detail::descendToNearest(base(), p, frame, towardsBounds(guess), limits, klov::detail::Turn::Any);
-  // Over bounds of a whole turn the descent crosses the seam, and the answer comes back into the bounds.
-  for (int i = 0; i < 2; ++i) {
-    if (limits[i].periodic) uv[i] = limits[i].range.principalParam(uv[i]);
-  }
-  return uv;
+  // Over bounds of a whole turn the descent crosses the seam and comes back into the bounds.
+  return klov::detail::descendToNearest(base(), p, frame, towardsBounds(guess), klov::detail::domainOf(*this),
+                                        klov::detail::Turn::Any);
 }
 
 Gk_Domain Gk_BoundedSurface3::uPrincipalRange() const { return rangeWithin(uSpan(), base().uPrincipalRange()); }

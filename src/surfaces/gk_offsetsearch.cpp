@@ -26,7 +26,8 @@ ParameterLimits mapped(const ParameterLimits& limits, const Gk_BiLinMap& map) {
   ranges.apply(map);
   const ParameterLimit& u = limits[map.isCross() ? 1 : 0];
   const ParameterLimit& v = limits[map.isCross() ? 0 : 1];
-  return {{{ranges.uDomain(), u.periodic, u.settled}, {ranges.vDomain(), v.periodic, v.settled}}};
+  return {
+      {{ranges.uDomain(), u.periodic, u.settled, u.confines}, {ranges.vDomain(), v.periodic, v.settled, v.confines}}};
 }
 
 /// An offset of a net, through faces and offsets. Its descents over a patch are the offset's own, which go on over the
@@ -113,11 +114,11 @@ ParameterLimits domainOf(const Gk_BaseSurface3& surface) {
     const std::array<Gk_Domain, 2> bounds{bounded->uSpan(), bounded->vSpan()};
     for (int i = 0; i < 2; ++i) {
       if (!bounds[i].isSet()) continue;
-      // Bounds of one whole turn of a direction that repeats leave it repeating, over the bounds.
+      // Bounds of one whole turn of a direction that repeats leave it repeating, over the bounds and within them.
       const ParameterLimit& repeats = limits[i];
       if (repeats.settled && repeats.periodic && repeats.range.isProper() &&
           Gk_Func::equal(bounds[i].length(), repeats.range.length(), bounds[i].tolerance())) {
-        limits[i] = {bounds[i], true, true};
+        limits[i] = {bounds[i], true, true, true};
         continue;
       }
       // Other bounds hold even over a whole turn, since beyond them the part only repeats its edge; within a net's

@@ -115,7 +115,9 @@ class Descent {
     KLOVPoint2D confined = uv;
     for (int i = 0; i < 2; ++i) {
       const ParameterLimit& limit = _limits[i];
-      if (_turn == Turn::OfLimit || (limit.settled && !limit.periodic)) confined[i] = limit.confine(uv[i]);
+      if (_turn == Turn::OfLimit || (limit.settled && !limit.periodic) || limit.confines) {
+        confined[i] = limit.confine(uv[i]);
+      }
     }
     return confined;
   }

@@ -17,6 +17,9 @@ struct ParameterLimit {
   bool periodic = false;
   /// Whether `periodic` is known. A descent that needs to know tries the surface at the ends of the range.
   bool settled = true;
+  /// Whether a period too keeps the parameter in the range, whatever the turn: a part bounded to one whole turn is
+  /// defined over its bounds alone, and beyond them repeats its edge.
+  bool confines = false;
 
   /// A range that may be a period is taken for one.
   double confine(double t) const { return range.stick(periodic || !settled ? range.principalParam(t) : t); }
@@ -42,8 +45,9 @@ KLOV_GEOMETRY_API ParameterLimits principalLimits(const Gk_BaseSurface3& surface
 KLOV_GEOMETRY_API ParameterLimits principalLimits(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv);
 
 /// Where a descent keeps a periodic parameter: in the range of its limit, or wherever its steps take it, so that the
-/// result is continuous with the guess. Only a range that bounds confines a parameter in `Any`; there a range that is
-/// not settled is tried where a step leaves it, and the guess itself is moved only into a range known to bound.
+/// result is continuous with the guess. Only a range that bounds, or a period that `confines`, confines a parameter in
+/// `Any`; there a range that is not settled is tried where a step leaves it, and the guess itself is moved only into a
+/// range known to bound.
 enum class Turn { OfLimit, Any };
 
 /// Evaluates what a descent walks on: returns the point at `uv` and fills `frame`, of size `kNewtonFrameSize`, with its

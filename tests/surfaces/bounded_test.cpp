@@ -12,6 +12,7 @@
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
 #include "surfaces/gk_offsetsurface.h"
+#include "surfaces/gk_surface.h"
 #include "surfaces/gk_torus.h"
 
 namespace {
@@ -168,6 +169,88 @@ TEST(BoundedSurface, FollowsAPathAcrossTheSeamOfBoundsThatSpanAWholeTurn) {
         const KLOVPoint3D p = above(*base, foot, 0.3);
         const KLOVPoint2D uv = bounded->invertNewton(p, nullptr, guess);
         ASSERT_THAT(uv, IsNear(foot, 1e-9)) << "from " << guess;
+        guess = uv;
+      }
+    }
+  }
+}
+
+/// A surface over bounds that span one whole turn of `along`, and where its seam lies in its own parameters.
+struct WholeTurn {
+  std::string name;
+  Surface surface;
+  Gk_Span bounds;
+  int along;
+};
+
+/// Offsets of parts of a cylinder and a torus bounded to one whole turn, as they come through faces, further offsets
+/// and further bounds; the turn begins at 0 or at 1, in the part's parameters or in a face's.
+std::vector<WholeTurn> offsetsOfWholeTurns() {
+  const Surface cylinder = new Gk_Cone3(circle(2), 1, 0, 1, true);
+  const Surface torus = new Gk_Torus3(Gk_Torus3Def(circle(2), 0.7, true));
+  const struct {
+    const char* name;
+    Surface base;
+    Gk_Span bounds;
+    int along;
+    double distance;  ///< Less than the radius about the seam.
+  } parts[] = {{"cylinder", cylinder, spanOf(-1, 2, 0, 2 * kPi), 1, 0.5},
+               {"cylinder, turn from 1", cylinder, spanOf(-1, 2, 1, 1 + 2 * kPi), 1, 0.5},
+               {"torus along u", torus, spanOf(0, 2 * kPi, -1, 1), 0, 0.3},
+               {"torus along u, turn from 1", torus, spanOf(1, 1 + 2 * kPi, -1, 1), 0, 0.3},
+               {"torus along v", torus, spanOf(-1, 1, 0, 2 * kPi), 1, 0.3},
+               {"torus along v, turn from 1", torus, spanOf(-1, 1, 1, 1 + 2 * kPi), 1, 0.3}};
+  std::vector<WholeTurn> turns;
+  for (const auto& part : parts) {
+    // A base has one face, so each chain has a part of its own.
+    const auto bounded = [&part]() -> Surface { return new Gk_BoundedSurface3(part.base, part.bounds); };
+    for (const double sign : {1.0, -1.0}) {
+      const double d = sign * part.distance;
+      const std::string name = std::string(part.name) + ", offset " + std::to_string(d);
+      // The face's parameter along the turn is the part's shifted by 1.3.
+      Gk_LinMap maps[2];
+      maps[part.along] = Gk_LinMap(1, 1.3);
+      const Gk_BiLinMap shift(maps[0], maps[1], false);
+      Gk_Span shifted = part.bounds;
+      shifted.apply(shift);
+      const auto offset = [&]() -> Surface { return new Gk_OffsetSurface3(bounded(), d); };
+      const Gk_Surface3Handle face = Gk_Surface3::CreateHandle(bounded(), true, shift);
+      turns.push_back({name, offset(), part.bounds, part.along});
+      turns.push_back({name + " of a shifted face", new Gk_OffsetSurface3(face, d), shifted, part.along});
+      turns.push_back({name + ", offset again", new Gk_OffsetSurface3(offset(), -0.5 * d), part.bounds, part.along});
+      turns.push_back(
+          {name + ", as a shifted face", Gk_Surface3::CreateHandle(offset(), true, shift), shifted, part.along});
+      turns.push_back(
+          {name + ", bounded again", new Gk_BoundedSurface3(offset(), part.bounds), part.bounds, part.along});
+    }
+  }
+  return turns;
+}
+
+TEST(BoundedSurface, OffsetsOfAWholeTurnFollowAPathAcrossTheSeamAndAnswerWithinTheBounds) {
+  for (const WholeTurn& c : offsetsOfWholeTurns()) {
+    const DenseSearch dense(*c.surface, c.bounds);
+    const Gk_Domain turn = c.along == 0 ? c.bounds.uDomain() : c.bounds.vDomain();
+    const Gk_Domain across = c.along == 0 ? c.bounds.vDomain() : c.bounds.uDomain();
+    for (const double way : {1.0, -1.0}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", walking " << way);
+      // Twenty steps of a hundredth of a turn across the seam, at a slant, each from the answer before.
+      const auto path = [&](int k) {
+        KLOVPoint2D uv;
+        uv[c.along] = turn.principalParam(turn.low() + way * 0.01 * turn.length() * (k - 10));
+        uv[1 - c.along] = across.locate(0.4 + 0.005 * (k - 10));
+        return uv;
+      };
+      KLOVPoint2D guess = path(0);
+      for (int k = 0; k <= 20; ++k) {
+        const KLOVPoint3D p = above(*c.surface, path(k), 0.2);
+        Gk_Flat3 frame(2);
+        const KLOVPoint2D uv = c.surface->invertNewton(p, &frame, guess);
+        ASSERT_TRUE(c.bounds.uDomain().isContained(uv[0]) && c.bounds.vDomain().isContained(uv[1]))
+            << uv << " from " << guess << ", step " << k;
+        EXPECT_THAT(frame.location(), IsNear(c.surface->eval(uv), 1e-14));
+        ASSERT_LE(frame.location().DistanceTo(p), dense.nearest(p) + 1e-9) << "from " << guess << ", step " << k;
+        ASSERT_THAT(frame.location(), IsNear(c.surface->eval(path(k)), 1e-9)) << "step " << k;
         guess = uv;
       }
     }
