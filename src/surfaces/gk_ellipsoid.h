@@ -50,6 +50,10 @@ class KLOV_GEOMETRY_API Gk_Ellipsoid3 : public Gk_BaseSurface3, public Gk_Ellips
   Gk_Domain uPrincipalRange() const override { return {0.0, KLOV2PI}; }
   Gk_Domain vPrincipalRange() const override { return {}; }
 
+  /// From pole to pole. The latitude has no principal range, yet it ends at the poles: beyond them the surface comes
+  /// back over the other side with its normal turned round, so a descent slides along a pole as along an edge.
+  static Gk_Domain latitudes() { return {-0.5 * Gk_Def::KLOVPI, 0.5 * Gk_Def::KLOVPI}; }
+
   /// An exact net in the parameters of `Gk_NurbsConic`, not in angles. It writes no record.
   KLOVBSplineNetDef3D bspline(const Gk_Span& span, const Gk_ApproxInfo* info,
                               Gk_SurfApproxInfoHandle* record) const override;

@@ -81,7 +81,7 @@ KLOVPoint2D onNearestSheet(const Gk_OffsetSurface3& surface, const KLOVPoint3D& 
   const ParameterLimits domain = domainOf(reference);
   for (int i = 0; i < 2 && toBeat > 0.0; ++i) {
     const Gk_Domain& turn = turns[i].range;
-    if (!turn.isProper()) continue;
+    if (!turn.isProper() || (turns[i].settled && !turns[i].periodic)) continue;
     const ParameterLimit& limit = domain[i];
     const bool isCut = limit.range.isSet() && limit.settled && !limit.periodic;
     const double across = foot[i] + 0.5 * turn.length();

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "surfaces/gk_ellipsoid.h"
+
 namespace klov::detail {
 
 namespace {
@@ -74,8 +76,14 @@ class Descent {
     _offset = _frameAt(_uv, *_at) - _target;
     _startDistance = _offset.Length();
     if (_startDistance <= Gk_Def::FuzzReal) return _uv;
+    const KLOVPoint2D start = _uv;
     for (int i = 0; i < kMaxSteps && _offset.Length() > noise(); ++i) {
       if (!step()) break;
+    }
+    // Turns round a pole may have come a little farther, and no step beyond them nearer.
+    if (_offset.Length() > _startDistance) {
+      _uv = start;
+      _offset = _frameAt(_uv, *_at) - _target;
     }
     return _uv;
   }
@@ -173,10 +181,18 @@ class Descent {
     }
     const std::array<bool, 2> frozen{isBlocked(0, -flat.gradient[0]), isBlocked(1, -flat.gradient[1])};
 
-    if (!frozen[0] && !frozen[1] && (curved.hasMinimum() || flat.hasMinimum())) {
-      const KLOVPoint2D joint = (curved.hasMinimum() ? curved : flat).minimum();
+    // Where the distance curves up along one coordinate and down along the other, each takes its own step: Newton's
+    // where it curves up, one that grows while it gains where it curves down.
+    const bool isSaddle = !curved.hasMinimum() && (curved.diagonal[0] > 0.0) != (curved.diagonal[1] > 0.0);
+    if (!frozen[0] && !frozen[1] && !isSaddle && (curved.hasMinimum() || flat.hasMinimum())) {
+      const bool isCurved = curved.hasMinimum();
+      const KLOVPoint2D joint = (isCurved ? curved : flat).minimum();
       // Where a bound stops Newton's step although the gradient leads inside, each coordinate takes its own step.
-      if (!isBlocked(0, joint[0]) && !isBlocked(1, joint[1])) return {joint, Kind::Newton, -1, bendOf(joint, flat)};
+      // Without a minimum of the model of second order, the tangent plane's step falls short as the target's distance
+      // outgrows the radius of curvature, as it does near the centre of a sphere.
+      if (!isBlocked(0, joint[0]) && !isBlocked(1, joint[1])) {
+        return {joint, isCurved ? Kind::Newton : Kind::Stretched, -1, bendOf(joint, flat)};
+      }
     }
     Move separate{{}, Kind::Newton};
     for (int i = 0; i < 2; ++i) {
@@ -281,9 +297,13 @@ class Descent {
     double reach = (_at->uDeriv() * shift[0] + _at->vDeriv() * shift[1]).Length() + secondOrder(shift).Length();
     if (!std::isfinite(reach) || !move.IsFinite()) return false;
     if (reach <= rounding) {
-      // A turn round a pole leaves the point where it is, and only readies the step off it.
-      return found.kind == Kind::Turn && (move[0] != 0.0 || move[1] != 0.0) &&
-             tryTurn(move, std::min(distance + rounding, _startDistance));
+      // A turn round a pole leaves the point where it is, and only readies the step off it. Yet the point there is
+      // evaluated with an error of its own, which a turn may show: as far as a tangent short enough to count for a
+      // pole's would move it.
+      if (found.kind != Kind::Turn || (move[0] == 0.0 && move[1] == 0.0)) return false;
+      const int j = found.offPole;
+      const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
+      return tryTurn(move, distance + rounding + std::sqrt(kPoleRatio) * offPole * std::abs(move[1 - j]));
     }
 
     // Close to a foot point the distance is too flat to show a gain, and a step is taken on trust. Where the tangents
@@ -291,8 +311,14 @@ class Descent {
     const bool onTrust = found.kind != Kind::Turn && reach * reach <= distance * rounding;
     if (onTrust && !(reach < 0.5 * _trustedReach)) return false;
     const double fullReach = reach;
-    KLOVPoint2D bend = found.bend;
-    for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, move *= 0.5, bend *= 0.25, reach *= 0.5) {
+    KLOVPoint2D bend = found.bend * (_stretch * _stretch);
+    // Off a pole, the turn sets the direction, and only the step off the pole shortens.
+    const auto halve = [&found](KLOVPoint2D& by) {
+      for (int k = 0; k < 2; ++k) {
+        if (found.offPole < 0 || k == found.offPole) by[k] *= 0.5;
+      }
+    };
+    for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, halve(move), bend *= 0.25, reach *= 0.5) {
       const KLOVPoint2D raw = _uv + withinHalfTurn(move + bend);
       const KLOVPoint2D trial = confine(raw);
       if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) break;
@@ -371,6 +397,7 @@ ParameterLimits principalLimits(const Gk_BaseSurface3& surface) {
   for (int i = 0; i < 2; ++i) {
     if (ranges[i].isProper()) limits[i] = {ranges[i], closes, closes};
   }
+  if (dynamic_cast<const Gk_Ellipsoid3*>(&surface)) limits[1] = {Gk_Ellipsoid3::latitudes(), false, true};
   return limits;
 }
 

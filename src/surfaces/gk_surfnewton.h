@@ -38,7 +38,7 @@ inline constexpr int kNewtonFrameSize = 3;
 /// The principal ranges of `surface` as limits. A surface made from an open curve reports that curve's domain, so a
 /// range counts as a period only if the surface closes over it. An analytic surface closes over every range it
 /// reports, so its ranges are periods at once; this form leaves the others to be settled where a descent needs it, and
-/// evaluates nothing.
+/// evaluates nothing. The latitude of an ellipsoid is bounded by its poles.
 KLOV_GEOMETRY_API ParameterLimits principalLimits(const Gk_BaseSurface3& surface);
 
 /// The same, settled near `uv`.
@@ -55,8 +55,10 @@ enum class Turn { OfLimit, Any };
 using FrameAt = std::function<KLOVPoint3D(const KLOVPoint2D& uv, Gk_Flat3& frame)>;
 
 /// From `guess`, the parameters within `limits` of a point that is locally nearest to `p`, in at most 50 steps, each of
-/// which comes closer or, on an edge that collapses to a pole, turns round the pole without coming farther. On an edge
-/// the descent slides along it; a step that finds no minimum along its coordinate grows while it gains. Newton's step
+/// which comes closer or, on an edge that collapses to a pole, turns round the pole without coming farther than the
+/// pole's point is precise. On an edge the descent slides along it; a step whose model of the distance has no minimum
+/// grows while it gains, and where the distance curves up along one coordinate and down along the other, each
+/// coordinate takes its own step. Newton's step
 /// bends with the surface to second order, and so keeps to the curved valley of the distance where the tangents are
 /// nearly parallel. So the result is never farther than the start, which is the guess confined to `limits`: the guess
 /// itself wherever it lies within the ranges that bound. A guess that needs no confining and hits `p` comes back as it

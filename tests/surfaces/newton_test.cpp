@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/dense_search.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/samples.h"
@@ -239,14 +241,109 @@ TEST(Newton, StaysInsideTheSpanOfANetThatDoesNotRepeatAndSlidesAlongItsEdge) {
         ASSERT_THAT(c.bounds.stick(uv), IsNear(uv, 0.0)) << "for " << p << " from " << guess;
         const double distance = c.surface->eval(uv).DistanceTo(p);
         const KLOVPoint2D start = c.bounds.stick(guess);
-        EXPECT_LE(distance, c.surface->eval(start).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
+        ASSERT_LE(distance, c.surface->eval(start).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
         // A local minimum within the span, on the edge and at a pole too: a search of the surface's own points around
         // it finds none nearer. A net may have other minima near the guess, on its edges and inside. Offsets of some
         // faces of real models fold or meet a pole at their edges, where the derivatives lose their precision and the
         // descent may stop a millionth of the size short; those are held only to the span and the start.
         if (!c.isModelOffset) {
-          EXPECT_LE(distance, patternSearch(*c.surface, c.bounds, p, uv, steps) + 1e-9 * c.size)
+          ASSERT_LE(distance, patternSearch(*c.surface, c.bounds, p, uv, steps) + 1e-9 * c.size)
               << "for " << p << " from " << guess << " at " << uv;
+        }
+      }
+    }
+  }
+}
+
+/// A sphere or an ellipsoid, or an offset of one, turned and moved off the origin.
+struct Latitudes {
+  std::string name;
+  Gk_BaseSurface3Handle surface;
+  KLOVPoint3D centre;
+  double size;
+  /// For a sphere and its offsets, the radius of the sphere that the surface is, which gives the nearest point.
+  std::optional<double> radius;
+};
+
+std::vector<Latitudes> latitudeCases() {
+  const struct {
+    const char* name;
+    KLOVPoint3D semiAxes;
+    std::vector<double> offsets;  ///< Inwards less than the least radius of curvature, but for a sphere.
+  } shapes[] = {{"sphere", {2, 2, 2}, {0, 1, -1, -2.5, -5}},
+                {"oblate ellipsoid", {2, 2, 1}, {0, 0.5, -0.2}},
+                {"prolate ellipsoid", {1, 1, 2.5}, {0, 0.5, -0.2}},
+                {"triaxial ellipsoid", {3, 2, 1.5}, {0, 0.6, -0.3}}};
+  std::vector<Latitudes> cases;
+  for (const double scale : {1.0, 1e3}) {
+    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), KLOVPoint3D(3, -4, 5) * scale, scale);
+    for (const auto& shape : shapes) {
+      const KLOVPoint3D& a = shape.semiAxes;
+      Gk_BaseSurface3Handle base = new Gk_Ellipsoid3({0, 0, 0}, {a[0], 0, 0}, {0, a[1], 0}, {0, 0, a[2]});
+      base->apply(place);
+      const bool isSphere = a[0] == a[2];
+      for (const double d : shape.offsets) {
+        const std::string name =
+            std::string(shape.name) + ", offset " + std::to_string(d) + ", scale " + std::to_string(scale);
+        const Gk_BaseSurface3Handle surface = d == 0 ? base : new Gk_OffsetSurface3(base->clone(), d * scale);
+        const std::optional<double> radius =
+            isSphere ? std::optional<double>(std::abs(a[0] + d) * scale) : std::nullopt;
+        KLOVPoint3D centre;
+        centre.Transform(place, false);
+        cases.push_back({name, surface, centre, 4 * scale, radius});
+      }
+    }
+  }
+  return cases;
+}
+
+const Gk_Domain kLatitudes(-kPi / 2, kPi / 2);
+
+/// Random points about the surface and near its centre, where the distance hardly changes over the surface.
+std::vector<KLOVPoint3D> pointsAbout(const Latitudes& c, Random& random) {
+  std::vector<KLOVPoint3D> points;
+  for (int k = 0; k < 150; ++k)
+    points.push_back(c.centre + random.point((k < 110 ? 1.0 : k < 130 ? 0.1 : 0.02) * c.size));
+  return points;
+}
+
+/// How far the nearest point of the surface lies from `p`.
+double nearestDistance(const Latitudes& c, const DenseSearch& dense, const KLOVPoint3D& p) {
+  return c.radius ? std::abs(p.DistanceTo(c.centre) - *c.radius) : dense.nearest(p);
+}
+
+TEST(Newton, KeepsTheLatitudeOfEllipsoidsAndTheirOffsetsBetweenThePoles) {
+  for (const Latitudes& c : latitudeCases()) {
+    SCOPED_TRACE(c.name);
+    const DenseSearch dense(*c.surface, {{-kPi, kPi}, kLatitudes});
+    Random random(3);
+    for (const KLOVPoint3D& p : pointsAbout(c, random)) {
+      const double nearest = nearestDistance(c, dense, p);
+      const KLOVPoint2D foot = c.surface->invert(p);
+      ASSERT_TRUE(kLatitudes.isContained(foot[1])) << foot << " for " << p;
+      ASSERT_LE(c.surface->eval(foot).DistanceTo(p), nearest + 1e-9 * c.size) << "for " << p << " at " << foot;
+
+      // From anywhere, and from beside the nearest point.
+      const KLOVPoint2D guesses[] = {{random.uniform(-20, 20), random.uniform(-20, 20)},
+                                     {random.uniform(-kPi, kPi), random.in(kLatitudes)},
+                                     foot + KLOVPoint2D(random.uniform(-0.05, 0.05), random.uniform(-0.05, 0.05))};
+      for (int k = 0; k < 3; ++k) {
+        const KLOVPoint2D& guess = guesses[k];
+        Gk_Flat3 frame(2);
+        const KLOVPoint2D uv = c.surface->invertNewton(p, &frame, guess);
+        ASSERT_TRUE(kLatitudes.isContained(uv[1])) << uv << " from " << guess << " for " << p;
+        EXPECT_THAT(frame.location(), IsNear(c.surface->eval(uv), 0.0));
+        const double distance = frame.location().DistanceTo(p);
+        const KLOVPoint2D start(guess[0], kLatitudes.stick(guess[1]));
+        ASSERT_LE(distance, c.surface->eval(start).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
+        // A sphere has one nearest point and no other minimum; an ellipsoid may have more than one, but the guess
+        // beside the nearest one leads there.
+        if (c.radius || k == 2) {
+          ASSERT_LE(distance, nearest + 1e-9 * c.size) << "from " << guess << " for " << p << " at " << uv;
+        } else {
+          const Gk_Span latitudes(Gk_Domain(), kLatitudes);
+          ASSERT_LE(distance, patternSearch(*c.surface, latitudes, p, uv, {1e-3, 1e-3}) + 1e-9 * c.size)
+              << "from " << guess << " for " << p << " at " << uv;
         }
       }
     }
