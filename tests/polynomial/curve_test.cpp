@@ -83,13 +83,66 @@ TEST(PowerCurve, ClosesASeamInSpaceThatOvershoots) {
   EXPECT_LT(widestGap(loop), 1e-14);
 }
 
-TEST(PowerCurve, ClosesGapsByMovingEndsUnlessAnArcWouldFold) {
-  const GLIB_PP_Arc first = bezierArc(0, 1, {{0, 1, 0}, {1, 0, 0}, {2, 0, 0}});
-  const GLIB_PP_Crv ahead = curveOf({first, bezierArc(1, 2, {{2.1, 0, 0}, {5, 0, 0}})});
-  EXPECT_LT(widestGap(ahead), 1e-14);
-  EXPECT_EQ(ahead.Eval(0), startPoint(first));
-  EXPECT_EQ(ahead.Eval(1), glibPoint({2.1, 0, 0}));
-  EXPECT_NEAR(widestGap(curveOf({first, bezierArc(1, 2, {{1.9, 0, 0}, {5, 0, 0}})})), 0.1, 1e-14);
+/// A chain of space Bezier arcs of degrees 2 to 5 and about `size` across, each starting `gap` away from the end of the
+/// one before; `direction` turns the end tangent of that arc, and a random unit vector, into the way the gap points.
+template <class Direction>
+std::vector<GLIB_PP_Arc> gappedArcs(Random& random, double size, double gap, const Direction& direction) {
+  std::vector<GLIB_PP_Arc> arcs;
+  GLIB_Point end = glibPoint({0, 0, 0});
+  for (int i = 0; i < 4; ++i) {
+    PointList points(2 + (i + static_cast<int>(random.uniform(0, 4))) % 4);
+    KLOVPoint3D at = end.getGkPt3();
+    if (!arcs.empty()) {
+      GLIB_Point tangent(3);
+      arcs.back().EvalDeriv(arcs.back().GetEndParam(), 1, &tangent);
+      at += (direction(tangent.getGkPt3().Normalize(), random.point(1).Normalize()) * gap);
+    }
+    for (auto& point : points) {
+      point = {at[0], at[1], at[2]};
+      at += random.point(size / 3);
+    }
+    arcs.push_back(bezierArc(i, i + 1, points));
+    end = endPoint(arcs.back());
+  }
+  return arcs;
+}
+
+TEST(PowerCurve, ClosesEveryGapOrReportsThatItCannot) {
+  using V = KLOVPoint3D;
+  const struct {
+    const char* name;
+    V (*direction)(const V& tangent, const V& any);
+  } directions[] = {
+      {"random", [](const V&, const V& any) { return any; }},
+      {"behind", [](const V& tangent, const V&) { return tangent * -1.0; }},
+      {"behind, aslant", [](const V& tangent, const V& any) { return (any * 0.3 - tangent).Normalize(); }},
+      {"ahead", [](const V& tangent, const V&) { return tangent; }},
+      {"across", [](const V& tangent, const V& any) { return V::VectorProduct(tangent, any).Normalize(); }},
+  };
+  Random random;
+  for (const double size : {1e-3, 1.0, 1e4}) {
+    for (const double relativeGap : {1e-7, 1e-4, 1e-2}) {
+      for (const auto& [name, direction] : directions) {
+        for (int trial = 0; trial < 8; ++trial) {
+          SCOPED_TRACE(testing::Message() << "size " << size << ", gap " << relativeGap << " " << name << " " << trial);
+          const std::vector<GLIB_PP_Arc> arcs = gappedArcs(random, size, relativeGap * size, direction);
+          // Any report fails the test: these gaps are small beside their arcs and must all close.
+          GLIB_PP_Crv curve = curveOf(arcs);
+          EXPECT_LT(widestGap(curve), 1e-14 * size);
+          for (int i = 0; i < curve.NumArcs(); ++i) EXPECT_EQ(startPoint(*curve.GetArc(i)), startPoint(arcs[i]));
+          EXPECT_TRUE(curve.Make_G0_Continuous());
+        }
+      }
+    }
+  }
+
+  // Reaching a start twice the arc's size behind its end would fold the arc over: the gap stays, and is reported.
+  const std::vector<GLIB_PP_Arc> folding =
+      gappedArcs(random, 1.0, 2.0, [](const V& tangent, const V&) { return tangent * -1.0; });
+  const double before = (endPoint(folding[0]) - startPoint(folding[1])).Length();
+  EXPECT_REPORTS(const GLIB_PP_Crv curve = curveOf(folding);
+                 EXPECT_DOUBLE_EQ((endPoint(*curve.GetArc(0)) - startPoint(*curve.GetArc(1))).Length(), before));
+  EXPECT_REPORTS(EXPECT_FALSE(GLIB_PP_Crv(curveOf(folding)).Make_G0_Continuous()));
 }
 
 TEST(PowerCurve, EvaluatesTheArcThatHoldsTheParameter) {
