@@ -174,6 +174,7 @@ class KLOV_GEOMETRY_API GLIB_PP_Arc {
   void requireInterval() const;
   bool checkTarget(const GLIB_Point& q) const;
   double normalized(double t) const { return (t - m_StartParam) / (m_EndParam - m_StartParam); }
+  /// The unit tangent of the Cartesian shape, without the weight of a rational arc.
   GLIB_Point unitTangentAt(double s) const;
   GLIB_PP_Arc coordinateArc(int d) const;
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 #include "arc_helpers.h"
 #include "base/gk_exception.h"
@@ -239,6 +240,55 @@ TEST(PowerCurve, MeasuresAcrossItsArcs) {
 
   EXPECT_THAT(closed.GetG1DiscArcIndices(0.01), ElementsAre(0, 1, 2, 3));
   EXPECT_THAT(polyline({0, 1, 2, 3}, {{0, 0}, {1, 0}, {3, 0}, {3, 1}}).GetG1DiscArcIndices(0.01), ElementsAre(1));
+}
+
+/// Quarter `i` of the unit circle, from angle i·π/2 over the parameters i to i + 1, as a rational quadratic with the
+/// weights k, k·c·√½, k·c²: for any k, c > 0 the same quarter, while the direction of the homogeneous derivatives
+/// changes with c. `space` tilts the circle out of the plane.
+GLIB_PP_Arc quarterCircle(int i, double k, double c, const KLOVPoint3D& corner, bool space) {
+  const double from = i * std::numbers::pi / 2;
+  const auto at = [&](const KLOVPoint3D& p, double weight) {
+    const KLOVPoint3D q = space ? KLOVMorph3D(KLOVPoint3D(1, 0, 1), 0.7).mapPoint(p) : p;
+    std::vector<double> point = {weight * q[0], weight * q[1]};
+    if (space) point.push_back(weight * q[2]);
+    point.push_back(weight);
+    return point;
+  };
+  const KLOVPoint3D start(std::cos(from), std::sin(from), 0);
+  const KLOVPoint3D end(-std::sin(from), std::cos(from), 0);
+  return bezierArc(i, i + 1, {at(start, k), at(corner, k * c * std::numbers::sqrt2 / 2), at(end, k * c * c)}, true);
+}
+
+TEST(PowerCurve, FindsTheCornersOfTheCurveThatRationalArcsDraw) {
+  using std::numbers::pi;
+  const auto apex = [](int i) {
+    return KLOVPoint3D(std::cos(i * pi / 2 + pi / 4), std::sin(i * pi / 2 + pi / 4), 0) * std::numbers::sqrt2;
+  };
+  for (const bool space : {false, true}) {
+    // Each quarter starts with the weight that the one before ends with; the last comes back to weight 1.
+    for (const std::vector<double>& c : {std::vector{1.0, 1.0, 1.0, 1.0}, {3.0, 0.5, 2.0, 1.0 / 3.0}}) {
+      SCOPED_TRACE(testing::Message() << (space ? "space" : "plane") << ", c " << c[0]);
+      const auto quarters = [&](const KLOVPoint3D& moved) {
+        std::vector<GLIB_PP_Arc> arcs;
+        double k = 1.0;
+        for (int i = 0; i < 4; ++i) {
+          arcs.push_back(quarterCircle(i, k, c[i], apex(i) + (i == 0 ? moved : KLOVPoint3D()), space));
+          k *= c[i] * c[i];
+        }
+        return curveOf(arcs);
+      };
+      const GLIB_PP_Crv circle = quarters({});
+      EXPECT_TRUE(circle.IsPeriodic());
+      EXPECT_THAT(circle.GetG1DiscArcIndices(1e-9), ElementsAre());
+
+      // Moving the middle control point of the first quarter along its chord turns its end tangents by about 0.1.
+      const GLIB_PP_Crv cornered = quarters({0.1, -0.1, 0});
+      EXPECT_TRUE(cornered.IsClosed());
+      EXPECT_FALSE(cornered.IsPeriodic());
+      EXPECT_THAT(cornered.GetG1DiscArcIndices(0.01), ElementsAre(0, 3));
+      EXPECT_THAT(cornered.GetG1DiscArcIndices(0.2), ElementsAre());
+    }
+  }
 }
 
 TEST(PowerCurve, EditsReachEveryArcAndNoCopy) {
