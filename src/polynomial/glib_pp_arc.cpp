@@ -143,7 +143,7 @@ bool GLIB_PP_Arc::EvalDeriv(double t, int n, GLIB_Point* derivatives) const {
 }
 
 GLIB_Point GLIB_PP_Arc::unitTangentAt(double s) const {
-  GLIB_Point tangent = derivativeAt(*this, s, 1);
+  GLIB_Point tangent = cartesianDerivativeAt(*this, s);
   tangent.Normalize();
   return tangent;
 }

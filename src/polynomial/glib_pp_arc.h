@@ -128,8 +128,10 @@ class KLOV_GEOMETRY_API GLIB_PP_Arc {
   double InvertForValue(int d, double value) const;
   double InvertForValue(int d, double value, double t0) const;
 
-  /// Moves the end onto `q` and keeps the start. A curved arc of three coordinates would fold over to reach a point
-  /// behind its end, so beyond `Gk_Def::FuzzSnap` it declines that: false, with nothing changed.
+  /// Moves the end onto `q` and keeps the start. A curved arc of three coordinates declines a point so far behind its
+  /// end that reaching it would turn the end tangent by a right angle or more, folding the arc back on itself: false,
+  /// with nothing changed. How far that is grows with the arc's end derivative, so a gap that is small beside the arc
+  /// is always closed.
   bool SnapEndTo(const GLIB_Point& q);
 
   /// Moves the start onto `q` and keeps the end.
@@ -172,6 +174,7 @@ class KLOV_GEOMETRY_API GLIB_PP_Arc {
   void requireInterval() const;
   bool checkTarget(const GLIB_Point& q) const;
   double normalized(double t) const { return (t - m_StartParam) / (m_EndParam - m_StartParam); }
+  /// The unit tangent of the Cartesian shape, without the weight of a rational arc.
   GLIB_Point unitTangentAt(double s) const;
   GLIB_PP_Arc coordinateArc(int d) const;
 
@@ -180,6 +183,9 @@ class KLOV_GEOMETRY_API GLIB_PP_Arc {
 
   /// `SnapEndTo` without its guard.
   bool moveEndTo(const GLIB_Point& q);
+
+  /// Whether moving the end by `shift` would fold a curved arc of three coordinates back on itself.
+  bool wouldFold(const GLIB_Point& shift) const;
 
   /// The work of `SnapTo` at a known place.
   void movePointTo(double s, const GLIB_Point& q);

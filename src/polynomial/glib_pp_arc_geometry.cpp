@@ -13,9 +13,6 @@ using namespace klov::detail;
 
 namespace {
 
-/// A unit direction farther than this from the unit tangent, about 97°, points behind the arc's end.
-constexpr double kBehindTheEnd = 1.5;
-
 constexpr int kMostDoublings = 10;
 constexpr double kSettledChange = 1e-4;
 
@@ -82,11 +79,17 @@ void GLIB_PP_Arc::addToCoeff(int power, const GLIB_Point& shift) {
 
 bool GLIB_PP_Arc::SnapEndTo(const GLIB_Point& q) {
   if (!checkTarget(q)) return false;
-  const GLIB_Point shift = q - derivativeAt(*this, 1.0, 0);
-  const double distance = shift.Length();
-  const bool wouldFold = m_Degree != 1 && m_Dim == 3 && distance > Gk_Def::FuzzSnap &&
-                         (shift / distance - unitTangentAt(1.0)).Length() > kBehindTheEnd;
-  return !wouldFold && moveEndTo(q);
+  return !wouldFold(q - derivativeAt(*this, 1.0, 0)) && moveEndTo(q);
+}
+
+bool GLIB_PP_Arc::wouldFold(const GLIB_Point& shift) const {
+  if (m_Degree < 2 || m_Dim != 3) return false;
+  // Moving the end by δ adds δ·k / (1 + … + n) to each aₖ, and so δ·(2n + 1) / 3 to the end derivative. A target
+  // behind the end folds the arc once that turns the end derivative by a right angle or more; a gap that is small
+  // beside the arc never does, whatever its direction.
+  const GLIB_Point before = derivativeAt(*this, 1.0, 1);
+  const GLIB_Point after = before + shift * ((2.0 * m_Degree + 1.0) / 3.0);
+  return before * before > 0.0 && after * before <= 0.0;
 }
 
 bool GLIB_PP_Arc::moveEndTo(const GLIB_Point& q) {

@@ -268,10 +268,12 @@ KLOVDynamicArray<int> GLIB_PP_Crv::GetG1DiscArcIndices(double tol) const {
   return corners;
 }
 
-void GLIB_PP_Crv::Make_G0_Continuous() {
+bool GLIB_PP_Crv::Make_G0_Continuous() {
+  bool isClosed = true;
   for (int i = 0; i + 1 < NumArcs(); ++i) {
-    if (_arcs[i] && _arcs[i + 1]) _arcs[i]->SnapEndTo(startOf(*_arcs[i + 1]));
+    if (_arcs[i] && _arcs[i + 1] && !_arcs[i]->SnapEndTo(startOf(*_arcs[i + 1]))) isClosed = false;
   }
+  return checkCurve(isClosed);
 }
 
 void GLIB_PP_Crv::SetEndCond(int) {

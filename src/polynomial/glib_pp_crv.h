@@ -91,15 +91,19 @@ class KLOV_GEOMETRY_API GLIB_PP_Crv {
   /// ∫ y dx from `u0` to `u1`.
   double GetUArea(double u0, double u1) const;
 
-  /// The arcs at whose end the unit tangent jumps by more than `tol`; the seam of a closed curve counts.
+  /// The arcs at whose end the unit tangent jumps by more than `tol`; the seam of a closed curve counts. For a
+  /// rational curve the tangents are those of the Cartesian shape, so that a joint of two arcs with different weights
+  /// is no corner as long as the curve that they draw turns smoothly there.
   KLOVDynamicArray<int> GetG1DiscArcIndices(double tol) const;
 
-  /// Moves the end of each arc onto the start of the next, where `GLIB_PP_Arc::SnapEndTo` does not decline.
-  void Make_G0_Continuous();
+  /// Moves the end of each arc onto the start of the next; every start stays. True when every joint between present
+  /// arcs is closed. A gap that an arc cannot close without folding (`GLIB_PP_Arc::SnapEndTo` declines) stays as it
+  /// is: a failed check, and false.
+  bool Make_G0_Continuous();
 
   /// Decides the end condition: closed if the ends lie within `GLIB_Shared::GetTol()` and the curve does not. In space
   /// the seam is then closed exactly. Only the constructors call it; edits keep the end condition. The tangents are
-  /// compared in all of the arcs' coordinates, so `dim` makes no difference.
+  /// compared in all of the Cartesian coordinates, so `dim` makes no difference.
   void SetEndCond(int dim);
 
   /// Maps the ends of all intervals by t ↦ scale·t + offset. Returns 0.

@@ -223,13 +223,10 @@ std::unique_ptr<GLIB_PP_Arc> GLIB_PP_Patch::isoArc(Direction d, double parameter
 KLOVPoint3D GLIB_PP_Patch::tangent(Direction d, double along, double across) const {
   const auto arc = isoArc(other(d), across);
   GLIB_Point derivative(_dim);
+  // The arc's own evaluation checks the parameter and the degree.
   if (!arc || !arc->EvalDeriv(along, 1, &derivative)) return {};
-  if (!_rational) return spatialPart(derivative, _dim);
-
-  const GLIB_Point point = arc->Eval(along);
-  const double weight = point[_dim - 1];
-  if (weight == 0.0) return {};
-  return spatialPart(derivative - point * (derivative[_dim - 1] / weight), _dim - 1) / weight;
+  const GLIB_Point cartesian = cartesianDerivativeAt(*arc, axis(d).normalized(along));
+  return spatialPart(cartesian, cartesian.GetDim());
 }
 
 KLOVPoint3D GLIB_PP_Patch::normal(Direction d, double along, double across) const {

@@ -28,6 +28,18 @@ GLIB_Point derivativeAt(const GLIB_PP_Arc& arc, double s, int order) {
   return result;
 }
 
+GLIB_Point cartesianDerivativeAt(const GLIB_PP_Arc& arc, double s) {
+  const GLIB_Point derivative = derivativeAt(arc, s, 1);
+  const int dim = arc.GetDim() - 1;
+  if (!arc.IsRational() || dim < 1) return derivative;
+  const GLIB_Point point = derivativeAt(arc, s, 0);
+  const double weight = point[dim];
+  GLIB_Point result(dim);
+  if (weight == 0.0) return result;
+  for (int c = 0; c < dim; ++c) result[c] = (derivative[c] - point[c] * (derivative[dim] / weight)) / weight;
+  return result;
+}
+
 double parameterAt(const GLIB_Interval& interval, double fraction) {
   return Gk_Domain(interval.min, interval.max).locate(fraction);
 }

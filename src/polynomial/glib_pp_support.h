@@ -24,6 +24,11 @@ inline bool checkCurve(bool condition, int line = __builtin_LINE()) { return che
 /// The derivative of any order at the normalised parameter `s`; order 0 is the point.
 GLIB_Point derivativeAt(const GLIB_PP_Arc& arc, double s, int order);
 
+/// The first derivative of the Cartesian shape at the normalised parameter `s`: for a rational arc that of P / w,
+/// (P′w − Pw′) / w², in the coordinates before the weight, and zero where the weight vanishes. Its direction is the
+/// tangent of the curve that the arc draws, which that of the homogeneous derivative P′ is not.
+GLIB_Point cartesianDerivativeAt(const GLIB_PP_Arc& arc, double s);
+
 /// The parameter at `fraction` of the way through `interval`, exactly its ends at 0 and 1.
 double parameterAt(const GLIB_Interval& interval, double fraction);
 

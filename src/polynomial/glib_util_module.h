@@ -2,6 +2,8 @@
 
 // Small functions of the polynomial library. Any thread may call them.
 
+#include <optional>
+
 #include "core/KLOVGeometryExport.h"
 #include "polynomial/glib_utilities.h"
 
@@ -23,3 +25,20 @@ KLOV_GEOMETRY_API int FallingFactorial(int n, int k);
 /// p1 + t1·d1.
 KLOV_GEOMETRY_API bool Intersect3DLines(const GLIB_Point& p1, const GLIB_Point& d1, const GLIB_Point& p2,
                                         const GLIB_Point& d2, double* t1, double* t2, GLIB_Point* meet);
+
+namespace klov::detail {
+
+/// Where two lines meet: the parameter along each and the point p1 + t1·d1.
+struct LineMeeting {
+  double t1;
+  double t2;
+  GLIB_Point point;
+};
+
+/// `Intersect3DLines` with limits of the caller's own: lines are parallel where the sine of their angle is below
+/// `parallelSine`, or 0, and skew where they pass each other farther than `skewDistance`. The points and directions
+/// are taken to be finite and 3D.
+std::optional<LineMeeting> meetOfLines(const GLIB_Point& p1, const GLIB_Point& d1, const GLIB_Point& p2,
+                                       const GLIB_Point& d2, double parallelSine, double skewDistance);
+
+}  // namespace klov::detail

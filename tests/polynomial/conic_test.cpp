@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "curves/KLOVCurveDerivatives.h"
 #include "polynomial/glib_conic.h"
 #include "support/matchers.h"
 #include "support/reports.h"
@@ -35,6 +37,89 @@ TEST(ConicThroughFivePoints, RecoversAnyConicFromAnyOfItsPoints) {
   }
 }
 
+/// The distance from `q` to the curve over [0, 1]: the nearest of many samples, then narrowed down around it.
+double distanceToCurve(const KLOVBSCurve3DHandle& curve, const KLOVPoint3D& q) {
+  constexpr int kSamples = 2000;
+  const auto distanceAt = [&](double u) { return curve->eval(u, nullptr).DistanceTo(q); };
+  int best = 0;
+  for (int i = 1; i <= kSamples; ++i) {
+    if (distanceAt(1.0 * i / kSamples) < distanceAt(1.0 * best / kSamples)) best = i;
+  }
+  double low = std::max(0.0, (best - 1.0) / kSamples);
+  double high = std::min(1.0, (best + 1.0) / kSamples);
+  for (int step = 0; step < 200; ++step) {
+    const double a = low + (high - low) / 3, b = high - (high - low) / 3;
+    (distanceAt(a) < distanceAt(b) ? high : low) = distanceAt(a) < distanceAt(b) ? b : a;
+  }
+  return distanceAt(0.5 * (low + high));
+}
+
+/// The sine of the angle between two directions.
+double sineBetween(const KLOVPoint3D& a, const KLOVPoint3D& b) {
+  return KLOVPoint3D::VectorProduct(a.Normalize(), b.Normalize()).Length();
+}
+
+TEST(ConicThroughFivePoints, KeepsFlatCircularArcsOfAnyRadiusOnAllFiveConstraints) {
+  Random random;
+  constexpr double kDegree = std::numbers::pi / 180;
+  for (const double radius : {1.0, 10.0, 1e3, 1e4}) {
+    for (const double sweep : {90 * kDegree, 10 * kDegree, 0.2 * kDegree, 1e-3 * kDegree, 1e-5, 1e-7, 1e-9, 1e-12}) {
+      SCOPED_TRACE(testing::Message() << "radius " << radius << ", sweep " << sweep);
+      // A circle in a random plane about a centre up to its radius away from the origin.
+      const KLOVPoint3D centre = random.point(radius);
+      const KLOVPoint3D normal = random.point(1).Normalize();
+      const KLOVPoint3D x = KLOVPoint3D::VectorProduct(normal, random.point(1)).Normalize();
+      const KLOVPoint3D y = KLOVPoint3D::VectorProduct(normal, x);
+      const double from = random.uniform(0, 2 * std::numbers::pi);
+      const auto at = [&](double angle) { return centre + (x * std::cos(angle) + y * std::sin(angle)) * radius; };
+      const auto tangentAt = [&](double angle) { return y * std::cos(angle) - x * std::sin(angle); };
+      const KLOVPoint3D start = at(from), end = at(from + sweep), through = at(from + random.uniform(0.1, 0.9) * sweep);
+
+      const KLOVBSCurve3DHandle curve = Bola_2_Spline(start, tangentAt(from), end, tangentAt(from + sweep), through);
+
+      // The coordinates hold the circle to their rounding, some 1e-16 of their size, and no better.
+      const double tolerance = 1e-13 * (centre.Length() + radius);
+      const double chord = start.DistanceTo(end);
+      EXPECT_LT(curve->eval(0, nullptr).DistanceTo(start), tolerance);
+      EXPECT_LT(curve->eval(1, nullptr).DistanceTo(end), tolerance);
+      KLOVCurveDerivatives3D derivatives(2);
+      curve->eval(0, &derivatives);
+      EXPECT_LT(sineBetween(derivatives.derivative(1), tangentAt(from)), tolerance / chord);
+      curve->eval(1, &derivatives);
+      EXPECT_LT(sineBetween(derivatives.derivative(1), tangentAt(from + sweep)), tolerance / chord);
+      EXPECT_LT(distanceToCurve(curve, through), tolerance);
+      for (int i = 0; i <= 100; ++i) {
+        const KLOVPoint3D point = curve->eval(i / 100.0, nullptr) - centre;
+        EXPECT_LT(std::abs(point.Length() - radius), tolerance) << i;
+        EXPECT_LT(std::abs(point * normal), tolerance) << i;
+      }
+      // The straight segment only where the arc departs from its chord by less than the rounding.
+      if (radius * (1 - std::cos(sweep / 2)) > tolerance) {
+        EXPECT_EQ(curve->definition().degree(), 2);
+      }
+    }
+  }
+}
+
+TEST(ConicThroughFivePoints, TakesAFifthPointOffThePlaneForItsFootOnIt) {
+  Random random;
+  for (const double size : {1.0, 1e4}) {
+    for (const double off : {1e-3, 0.3}) {
+      SCOPED_TRACE(testing::Message() << "size " << size << ", off " << off);
+      const KLOVPoint3D start(size, 0, 0), end(0, size, 0);
+      const KLOVPoint3D foot = KLOVPoint3D(1, 1, 0) * (size * std::numbers::sqrt2 / 2);
+      const KLOVBSCurve3DHandle curve =
+          Bola_2_Spline(start, KLOVPoint3D(0, 1, 0), end, KLOVPoint3D(-1, 0, 0), foot + KLOVPoint3D(0, 0, off * size));
+      EXPECT_EQ(curve->definition().degree(), 2);
+      EXPECT_LT(distanceToCurve(curve, foot), 1e-14 * size);
+      for (const double u : {0.1, 0.5, 0.9}) {
+        EXPECT_NEAR(curve->eval(u, nullptr).Length(), size, 1e-14 * size);
+        EXPECT_EQ(curve->eval(u, nullptr)[2], 0.0);
+      }
+    }
+  }
+}
+
 TEST(ConicThroughFivePoints, FallsBackOnTheChord) {
   const KLOVPoint3D start(1, 0, 0);
   const KLOVPoint3D end(0, 1, 0);
@@ -51,12 +136,13 @@ TEST(ConicThroughFivePoints, FallsBackOnTheChord) {
   expectChord(left, {1, 1, 0});            // the apex
   expectChord(left, {1.5, 0.2, 0});        // beside the triangle
   expectChord(left, {2, 2, 0});            // on the far branch of a hyperbola
-  expectChord(left, {0.7, 0.7, 0.1});      // off the plane
   expectChord({0, -1, 0}, {0.7, 0.7, 0});  // parallel tangents
-  // Tangents count as parallel up to an angle of √(2·1e-5), whatever their lengths.
-  const KLOVPoint3D nearlyParallel(std::sin(1e-3), -std::cos(1e-3), 0);
-  for (const double length : {1e-3, 1.0, 1e3}) expectChord(nearlyParallel * length, {0.7, 0.7, 0});
-  expectChord({-1, 0, 1}, {0.7, 0.7, 0});  // skew tangents
+  // Tangents count as parallel only up to the rounding, whatever their lengths.
+  for (const double length : {1e-3, 1.0, 1e3}) expectChord(KLOVPoint3D(1e-15, -1, 0) * length, {0.7, 0.7, 0});
+  expectChord({-1, 0, 1}, {0.7, 0.7, 0});            // skew tangents
+  expectChord({-1, 0, 1e-4}, {0.7, 0.7, 0});         // the end tangent passes the start one by 1e-4
+  expectChord(left, {0.5 + 1e-15, 0.5 + 1e-15, 0});  // within the rounding of the chord
+
   EXPECT_REPORTS(expectChord(left, {kNaN, 0.7, 0}));
 }
 

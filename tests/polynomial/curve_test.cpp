@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 #include "arc_helpers.h"
 #include "base/gk_exception.h"
@@ -83,13 +84,66 @@ TEST(PowerCurve, ClosesASeamInSpaceThatOvershoots) {
   EXPECT_LT(widestGap(loop), 1e-14);
 }
 
-TEST(PowerCurve, ClosesGapsByMovingEndsUnlessAnArcWouldFold) {
-  const GLIB_PP_Arc first = bezierArc(0, 1, {{0, 1, 0}, {1, 0, 0}, {2, 0, 0}});
-  const GLIB_PP_Crv ahead = curveOf({first, bezierArc(1, 2, {{2.1, 0, 0}, {5, 0, 0}})});
-  EXPECT_LT(widestGap(ahead), 1e-14);
-  EXPECT_EQ(ahead.Eval(0), startPoint(first));
-  EXPECT_EQ(ahead.Eval(1), glibPoint({2.1, 0, 0}));
-  EXPECT_NEAR(widestGap(curveOf({first, bezierArc(1, 2, {{1.9, 0, 0}, {5, 0, 0}})})), 0.1, 1e-14);
+/// A chain of space Bezier arcs of degrees 2 to 5 and about `size` across, each starting `gap` away from the end of the
+/// one before; `direction` turns the end tangent of that arc, and a random unit vector, into the way the gap points.
+template <class Direction>
+std::vector<GLIB_PP_Arc> gappedArcs(Random& random, double size, double gap, const Direction& direction) {
+  std::vector<GLIB_PP_Arc> arcs;
+  GLIB_Point end = glibPoint({0, 0, 0});
+  for (int i = 0; i < 4; ++i) {
+    PointList points(2 + (i + static_cast<int>(random.uniform(0, 4))) % 4);
+    KLOVPoint3D at = end.getGkPt3();
+    if (!arcs.empty()) {
+      GLIB_Point tangent(3);
+      arcs.back().EvalDeriv(arcs.back().GetEndParam(), 1, &tangent);
+      at += (direction(tangent.getGkPt3().Normalize(), random.point(1).Normalize()) * gap);
+    }
+    for (auto& point : points) {
+      point = {at[0], at[1], at[2]};
+      at += random.point(size / 3);
+    }
+    arcs.push_back(bezierArc(i, i + 1, points));
+    end = endPoint(arcs.back());
+  }
+  return arcs;
+}
+
+TEST(PowerCurve, ClosesEveryGapOrReportsThatItCannot) {
+  using V = KLOVPoint3D;
+  const struct {
+    const char* name;
+    V (*direction)(const V& tangent, const V& any);
+  } directions[] = {
+      {"random", [](const V&, const V& any) { return any; }},
+      {"behind", [](const V& tangent, const V&) { return tangent * -1.0; }},
+      {"behind, aslant", [](const V& tangent, const V& any) { return (any * 0.3 - tangent).Normalize(); }},
+      {"ahead", [](const V& tangent, const V&) { return tangent; }},
+      {"across", [](const V& tangent, const V& any) { return V::VectorProduct(tangent, any).Normalize(); }},
+  };
+  Random random;
+  for (const double size : {1e-3, 1.0, 1e4}) {
+    for (const double relativeGap : {1e-7, 1e-4, 1e-2}) {
+      for (const auto& [name, direction] : directions) {
+        for (int trial = 0; trial < 8; ++trial) {
+          SCOPED_TRACE(testing::Message() << "size " << size << ", gap " << relativeGap << " " << name << " " << trial);
+          const std::vector<GLIB_PP_Arc> arcs = gappedArcs(random, size, relativeGap * size, direction);
+          // Any report fails the test: these gaps are small beside their arcs and must all close.
+          GLIB_PP_Crv curve = curveOf(arcs);
+          EXPECT_LT(widestGap(curve), 1e-14 * size);
+          for (int i = 0; i < curve.NumArcs(); ++i) EXPECT_EQ(startPoint(*curve.GetArc(i)), startPoint(arcs[i]));
+          EXPECT_TRUE(curve.Make_G0_Continuous());
+        }
+      }
+    }
+  }
+
+  // Reaching a start twice the arc's size behind its end would fold the arc over: the gap stays, and is reported.
+  const std::vector<GLIB_PP_Arc> folding =
+      gappedArcs(random, 1.0, 2.0, [](const V& tangent, const V&) { return tangent * -1.0; });
+  const double before = (endPoint(folding[0]) - startPoint(folding[1])).Length();
+  EXPECT_REPORTS(const GLIB_PP_Crv curve = curveOf(folding);
+                 EXPECT_DOUBLE_EQ((endPoint(*curve.GetArc(0)) - startPoint(*curve.GetArc(1))).Length(), before));
+  EXPECT_REPORTS(EXPECT_FALSE(GLIB_PP_Crv(curveOf(folding)).Make_G0_Continuous()));
 }
 
 TEST(PowerCurve, EvaluatesTheArcThatHoldsTheParameter) {
@@ -186,6 +240,55 @@ TEST(PowerCurve, MeasuresAcrossItsArcs) {
 
   EXPECT_THAT(closed.GetG1DiscArcIndices(0.01), ElementsAre(0, 1, 2, 3));
   EXPECT_THAT(polyline({0, 1, 2, 3}, {{0, 0}, {1, 0}, {3, 0}, {3, 1}}).GetG1DiscArcIndices(0.01), ElementsAre(1));
+}
+
+/// Quarter `i` of the unit circle, from angle i·π/2 over the parameters i to i + 1, as a rational quadratic with the
+/// weights k, k·c·√½, k·c²: for any k, c > 0 the same quarter, while the direction of the homogeneous derivatives
+/// changes with c. `space` tilts the circle out of the plane.
+GLIB_PP_Arc quarterCircle(int i, double k, double c, const KLOVPoint3D& corner, bool space) {
+  const double from = i * std::numbers::pi / 2;
+  const auto at = [&](const KLOVPoint3D& p, double weight) {
+    const KLOVPoint3D q = space ? KLOVMorph3D(KLOVPoint3D(1, 0, 1), 0.7).mapPoint(p) : p;
+    std::vector<double> point = {weight * q[0], weight * q[1]};
+    if (space) point.push_back(weight * q[2]);
+    point.push_back(weight);
+    return point;
+  };
+  const KLOVPoint3D start(std::cos(from), std::sin(from), 0);
+  const KLOVPoint3D end(-std::sin(from), std::cos(from), 0);
+  return bezierArc(i, i + 1, {at(start, k), at(corner, k * c * std::numbers::sqrt2 / 2), at(end, k * c * c)}, true);
+}
+
+TEST(PowerCurve, FindsTheCornersOfTheCurveThatRationalArcsDraw) {
+  using std::numbers::pi;
+  const auto apex = [](int i) {
+    return KLOVPoint3D(std::cos(i * pi / 2 + pi / 4), std::sin(i * pi / 2 + pi / 4), 0) * std::numbers::sqrt2;
+  };
+  for (const bool space : {false, true}) {
+    // Each quarter starts with the weight that the one before ends with; the last comes back to weight 1.
+    for (const std::vector<double>& c : {std::vector{1.0, 1.0, 1.0, 1.0}, {3.0, 0.5, 2.0, 1.0 / 3.0}}) {
+      SCOPED_TRACE(testing::Message() << (space ? "space" : "plane") << ", c " << c[0]);
+      const auto quarters = [&](const KLOVPoint3D& moved) {
+        std::vector<GLIB_PP_Arc> arcs;
+        double k = 1.0;
+        for (int i = 0; i < 4; ++i) {
+          arcs.push_back(quarterCircle(i, k, c[i], apex(i) + (i == 0 ? moved : KLOVPoint3D()), space));
+          k *= c[i] * c[i];
+        }
+        return curveOf(arcs);
+      };
+      const GLIB_PP_Crv circle = quarters({});
+      EXPECT_TRUE(circle.IsPeriodic());
+      EXPECT_THAT(circle.GetG1DiscArcIndices(1e-9), ElementsAre());
+
+      // Moving the middle control point of the first quarter along its chord turns its end tangents by about 0.1.
+      const GLIB_PP_Crv cornered = quarters({0.1, -0.1, 0});
+      EXPECT_TRUE(cornered.IsClosed());
+      EXPECT_FALSE(cornered.IsPeriodic());
+      EXPECT_THAT(cornered.GetG1DiscArcIndices(0.01), ElementsAre(0, 3));
+      EXPECT_THAT(cornered.GetG1DiscArcIndices(0.2), ElementsAre());
+    }
+  }
 }
 
 TEST(PowerCurve, EditsReachEveryArcAndNoCopy) {
