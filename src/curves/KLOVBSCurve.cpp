@@ -1,6 +1,7 @@
 #include "curves/KLOVBSCurve.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "bspline/KLOVControlPoints.h"
@@ -8,6 +9,7 @@
 #include "bspline/gk_basisfunction.h"
 #include "bspline/repair/KLOVBSplineUtil.h"
 #include "core/KLOVSmallBuffer.h"
+#include "curves/KLOVBezierArc.h"
 #include "curves/KLOVFootSearch.h"
 
 namespace klov::detail {
@@ -82,6 +84,105 @@ SearchRange spanRange(const Gk_Partition& knots, int span) {
   return {{low, span + 1 == knots.end() ? high : std::clamp(shortOfHigh, low, std::max(low, high))}, true};
 }
 
+/// How often a part of a span may be halved, which leaves parts of about the rounding of its parameters; and how many
+/// halvings one search may spend in all, which only a target at the centre of a circular stretch, from where the whole
+/// stretch lies equally near, comes close to.
+constexpr int kDeepestPart = 48;
+constexpr int kMostHalvings = 1024;
+
+/// Points nearer than the best by less than this share of its distance are not sought: the parts around a point on the
+/// hollow side of the curve would otherwise be halved down to the rounding of their floors.
+constexpr double kNegligibleShare = 1e-10;
+
+/// Looks over the spans in Bezier form for a point nearer to the target than `best`. Of the two halves of a part, the
+/// one whose control points may come nearer is searched first, and the search descends from each middle that is nearer
+/// than the best point; a part halved as often as it may be is settled by a descent that stays within it. The floors of
+/// the parts hold wherever the curve goes between its parameters, so a heavy weight that crowds a span's points into a
+/// sliver of its parameters cannot hide a nearer point. Allocates nothing at ordinary degrees: the parts waiting for
+/// their turn, at most one a depth, share one buffer of control points.
+template <int N, class Search>
+class ArcSearch {
+ public:
+  ArcSearch(const BSplineCurveDef<N>& def, const PointOf<N>& target, const Search& search, Foot<N>& best)
+      : _def(def),
+        _target(target),
+        _search(search),
+        _best(best),
+        _count(def.degree() + 1),
+        _points(static_cast<std::size_t>(kDeepestPart + 2) * _count) {}
+
+  void run() {
+    const Gk_Partition& knots = _def.knots();
+    for (int span = knots.begin(); span < knots.end() && !_search.hasLanded(_best); ++span) {
+      if (leastDistance(_def, span, _target) < toBeat()) searchSpan(span);
+    }
+  }
+
+ private:
+  using Arc = BezierArc<N>;
+
+  struct Part {
+    Gk_Domain domain;
+    int depth;
+  };
+
+  /// The control points of the part waiting at `level` of the stack.
+  std::span<typename Arc::Weighted> slot(int level) {
+    return _points.elements().subspan(static_cast<std::size_t>(level) * _count, _count);
+  }
+
+  void searchSpan(int span) {
+    std::array<Part, kDeepestPart + 2> waiting;
+    int size = 0;
+    waiting[size++] = {Arc(_def, span, slot(0)).domain(), 0};
+    while (size > 0 && !_search.hasLanded(_best)) {
+      const Part part = waiting[--size];
+      Arc arc(part.domain, slot(size));
+      if (!(floorOf(arc) < toBeat())) continue;
+      if (part.depth < kDeepestPart && _halvings++ < kMostHalvings) {
+        const Arc low = arc.splitOff(slot(size + 1));
+        if (arc.end(false).DistanceTo(_target) < toBeat()) offer(_search.descend(arc.domain().low(), wholeRange()));
+        // The nearer half goes on top, to be searched first.
+        const bool isLowNearer = floorOf(low) <= floorOf(arc);
+        if (isLowNearer) {
+          waiting[size++] = {arc.domain(), part.depth + 1};
+          waiting[size++] = {low.domain(), part.depth + 1};
+        } else {
+          std::swap_ranges(slot(size).begin(), slot(size).end(), slot(size + 1).begin());
+          waiting[size++] = {low.domain(), part.depth + 1};
+          waiting[size++] = {arc.domain(), part.depth + 1};
+        }
+      } else {
+        const Gk_Domain within = part.domain.intersection(spanRange(_def.knots(), span).domain);
+        offer(_search.descend(within.locate(0.5), {within, true}));
+      }
+    }
+  }
+
+  SearchRange wholeRange() const { return searchRangeOf(_def); }
+
+  double toBeat() const { return _best.distance * (1.0 - kNegligibleShare); }
+
+  /// Tightest along the directions from the target to the part's middle and to the best point.
+  double floorOf(const Arc& arc) const {
+    const PointOf<N> middle = (arc.end(false) + arc.end(true)) * 0.5;
+    const std::array<PointOf<N>, 2> directions{(middle - _target).Normalize(), (_best.jet.point - _target).Normalize()};
+    return arc.distanceFloor(_target, directions);
+  }
+
+  void offer(const Foot<N>& foot) {
+    if (foot.distance < _best.distance) _best = foot;
+  }
+
+  const BSplineCurveDef<N>& _def;
+  const PointOf<N>& _target;
+  const Search& _search;
+  Foot<N>& _best;
+  std::size_t _count;  ///< Control points a part.
+  SmallBuffer<typename Arc::Weighted, 8 * (kDeepestPart + 2)> _points;
+  int _halvings = 0;
+};
+
 template <int N>
 Foot<N> nearestFoot(const BSplineCurveDef<N>& def, const PointOf<N>& target) {
   const auto search = searchOn(def, target);
@@ -89,15 +190,7 @@ Foot<N> nearestFoot(const BSplineCurveDef<N>& def, const PointOf<N>& target) {
   const double guess = InversionStart<N>(def).guessParameter(target, nullptr);
   Foot<N> best = search.descend(std::isfinite(guess) ? guess : whole.domain.low(), whole);
   if (search.hasLanded(best)) return best;
-
-  const Gk_Partition& knots = def.knots();
-  const int samples = 2 * def.degree() + 3;
-  const int end = knots.end();
-  for (int span = knots.begin(); span < end && !search.hasLanded(best); ++span) {
-    if (leastDistance(def, span, target) < best.distance) search.improve(best, spanRange(knots, span), samples);
-  }
-  const int span = knots.findSpan(principalParam(def, best.t));
-  search.zoomIn(best, whole, (knots.brk(span + 1) - knots.brk(span)) / (samples - 1));
+  ArcSearch<N, decltype(search)>(def, target, search, best).run();
 
   // The nearest point may lie in the sliver that a span's range leaves out.
   return search.descend(best.t, whole);

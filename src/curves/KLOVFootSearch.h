@@ -83,24 +83,8 @@ class FootSearch {
     }
   }
 
-  /// Where the curve slows down or turns sharply it may double back between two samples, which were `spacing` apart.
-  /// Samples ever closer around such a `best`.
-  void zoomIn(Foot<N>& best, const SearchRange& range, double spacing) const {
-    for (int zoom = 0; zoom < kMostZooms && !hasLanded(best); ++zoom) {
-      const Gk_Domain window(range.stick(best.t - 2.0 * spacing), range.stick(best.t + 2.0 * spacing));
-      const auto isSteadyUpTo = [&](double t) {
-        return _evaluate(t).first.DistanceTo(best.jet.first) <= 0.5 * best.jet.first.Length();
-      };
-      if (!window.isFinite() || (isSteadyUpTo(window.low()) && isSteadyUpTo(window.high()))) return;
-      improve(best, {window, true}, kSamplesPerZoom);
-      spacing *= 0.25;
-    }
-  }
-
  private:
   static constexpr int kMostIterations = 50;
-  static constexpr int kMostZooms = 4;
-  static constexpr int kSamplesPerZoom = 33;
   static constexpr double kRounding = 4.0 * std::numeric_limits<double>::epsilon();
 
   /// Keeps the step downhill and finite where the target lies at or beyond the centre of curvature.

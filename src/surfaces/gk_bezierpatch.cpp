@@ -4,63 +4,24 @@
 #include <cmath>
 #include <limits>
 
+#include "bspline/gk_bezierform.h"
 #include "core/KLOVSmallBuffer.h"
 
 namespace klov::detail {
 
 namespace {
 
-using Weighted = std::array<double, 4>;
+using Weighted = Homogeneous<4>;
 using Position = std::array<double, 3>;
 
 /// Enough for ordinary degrees; higher ones take the heap.
 constexpr std::size_t kInlinePoints = 16;
-
-/// The point at `t` from a to b.
-template <std::size_t N>
-std::array<double, N> mix(const std::array<double, N>& a, const std::array<double, N>& b, double t) {
-  std::array<double, N> result;
-  for (std::size_t i = 0; i < N; ++i) result[i] = a[i] + (b[i] - a[i]) * t;
-  return result;
-}
 
 double dot(const Position& a, const Position& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 double squaredDistance(const Position& a, const Position& b) {
   const Position d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   return dot(d, d);
-}
-
-/// Turns the degree + 1 control points of the span that starts at breakpoint `i` into the Bezier points of that span.
-///
-/// Bezier point m is the blossom at (a, …, a, b, …, b) with m times b, where [a, b] is the span; each blossom is one
-/// pass of de Boor's scheme that takes a at its first degree − m levels and b at the others.
-void toBezier(const Gk_Partition& knots, int i, std::span<Weighted> points) {
-  const int degree = knots.degree();
-  const int first = knots.knotIndex(i) - degree + 1;
-  SmallBuffer<double, 2 * kInlinePoints> local(2 * degree);
-  for (int k = 0; k < 2 * degree; ++k) local[k] = knots.knot(first + k);
-  const double a = local[degree - 1];
-  const double b = local[degree];
-  const auto isAt = [](double end) { return [end](double t) { return t == end; }; };
-  const std::span<const double> before(local.data(), degree);
-  const std::span<const double> after(local.data() + degree, degree);
-  if (std::all_of(before.begin(), before.end(), isAt(a)) && std::all_of(after.begin(), after.end(), isAt(b))) return;
-
-  SmallBuffer<Weighted, kInlinePoints> given(points.size());
-  SmallBuffer<Weighted, kInlinePoints> work(points.size());
-  std::copy(points.begin(), points.end(), given.data());
-  for (int m = 0; m <= degree; ++m) {
-    std::copy(given.data(), given.data() + points.size(), work.data());
-    for (int r = 1; r <= degree; ++r) {
-      const double x = r <= degree - m ? a : b;
-      for (int j = degree; j >= r; --j) {
-        // The knots on either side of the span keep every denominator at least b − a.
-        work[j] = mix(work[j - 1], work[j], (x - local[j - 1]) / (local[j + degree - r] - local[j - 1]));
-      }
-    }
-    points[m] = work[degree];
-  }
 }
 
 /// Gives `visit` the terms that the tangent of a rational patch sums with factors never negative, until `visit` says
@@ -115,7 +76,7 @@ BezierPatch::BezierPatch(const KLOVBSplineNetDef3D& net, int i, int j)
     SmallBuffer<Weighted, kInlinePoints> line(degree + 1);
     for (int other = 0; other <= (alongU ? _vDegree : _uDegree); ++other) {
       for (int k = 0; k <= degree; ++k) line[k] = _points[along(alongU, k, other)].weighted;
-      toBezier(alongU ? net.uKnots() : net.vKnots(), alongU ? i : j, line.elements());
+      toBezier<4>(alongU ? net.uKnots() : net.vKnots(), alongU ? i : j, line.elements());
       for (int k = 0; k <= degree; ++k) _points[along(alongU, k, other)].weighted = line[k];
     }
   }
@@ -136,16 +97,16 @@ std::array<BezierPatch, 2> BezierPatch::split(bool alongU) const {
   std::array<BezierPatch, 2> halves{BezierPatch(_uDegree, _vDegree, spanOf(cut.low(), middle)),
                                     BezierPatch(_uDegree, _vDegree, spanOf(middle, cut.high()))};
 
-  // De Casteljau's scheme at one half along every line of points: the first and the last point of each level are
-  // points of the two halves.
   const int degree = alongU ? _uDegree : _vDegree;
   SmallBuffer<Weighted, kInlinePoints> work(degree + 1);
+  SmallBuffer<Weighted, kInlinePoints> low(degree + 1);
+  SmallBuffer<Weighted, kInlinePoints> high(degree + 1);
   for (int line = 0; line <= (alongU ? _vDegree : _uDegree); ++line) {
     for (int k = 0; k <= degree; ++k) work[k] = _points[along(alongU, k, line)].weighted;
-    for (int r = 0; r <= degree; ++r) {
-      halves[0]._points[along(alongU, r, line)].weighted = work[0];
-      halves[1]._points[along(alongU, degree - r, line)].weighted = work[degree - r];
-      for (int k = 0; k < degree - r; ++k) work[k] = mix(work[k], work[k + 1], 0.5);
+    halveBezier(work.elements(), low.elements(), high.elements());
+    for (int k = 0; k <= degree; ++k) {
+      halves[0]._points[along(alongU, k, line)].weighted = low[k];
+      halves[1]._points[along(alongU, k, line)].weighted = high[k];
     }
   }
   for (BezierPatch& half : halves) half.place();

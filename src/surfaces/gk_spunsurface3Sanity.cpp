@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <tuple>
 #include <utility>
 
 #include "base/gk_func.h"
+#include "curves/KLOVBSCurve.h"
 #include "curves/KLOVBSCurveDef.h"
+#include "curves/KLOVBezierArc.h"
 #include "curves/KLOVEllipse.h"
 #include "surfaces/gk_surfmath.h"
 
@@ -15,8 +20,16 @@ namespace {
 
 constexpr double kPi = Gk_Def::KLOVPI;
 
-/// A reference point farther than this from the profile, in model units, is off it.
-constexpr double kOffProfileDistance = 1.0;
+/// A reference point farther than this share of an elliptic profile's major radius from the profile is off it.
+constexpr double kOffProfileShare = 0.5;
+
+/// How often a part of a span is halved in the search for the profile's crossings: down to the rounding of its
+/// parameters.
+constexpr int kDeepestPart = 56;
+
+/// A crossing of the plane through the axis counts where the profile lies this share of its size from the axis, or
+/// nearer: a profile off the axis's plane passes it by.
+constexpr double kOnAxisShare = 1e-6;
 
 bool isZero(double x) { return Gk_Func::equal(x, 0.0, Gk_Def::FuzzReal); }
 
@@ -37,23 +50,83 @@ Gk_LinMap profileMap(const Gk_SpunSurface3& surface) {
   return visitor.getMap();
 }
 
-bool liesOnLeg(const KLOVPoint3D& x, const KLOVPoint3D& from, const KLOVPoint3D& to, double tolerance) {
-  return isZero(((x - from).Normalize() + (x - to).Normalize()).Length()) || x.IsWithinTolerance(from, tolerance) ||
-         x.IsWithinTolerance(to, tolerance);
-}
-
-/// Where the legs of a polynomial curve's polygon meet the axis, in order; nowhere if one of them is parallel to it.
-std::vector<KLOVPoint3D> polygonCrossings(const KLOVPolygonWeight3D& polygon, const KLOVLineDef3D& axis) {
-  std::vector<KLOVPoint3D> crossings;
+/// Whether a leg of the polygon runs along the axis or has no length.
+bool hasLegAlongAxis(const KLOVPolygonWeight3D& polygon, const KLOVLineDef3D& axis) {
   for (int i = 1; i < polygon.size(); ++i) {
     const KLOVPoint3D from = polygon[i - 1].GetWeightedCoords();
     const KLOVPoint3D to = polygon[i].GetWeightedCoords();
-    const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(to - from, axis.direction());
-    const double tolerance = roundingAt(axis, to);
-    if (normal.Length() <= tolerance) return {};
-    const KLOVPoint3D x = KLOVLineDef3D::intersectPlanarLines(normal, axis, {from, to - from});
-    if (liesOnLeg(x, from, to, tolerance)) crossings.push_back(x);
+    if (KLOVPoint3D::VectorProduct(to - from, axis.direction()).Length() <= roundingAt(axis, to)) return true;
   }
+  return false;
+}
+
+/// The part of a vector across the axis.
+KLOVPoint3D acrossAxis(const KLOVLineDef3D& axis, const KLOVPoint3D& vector) {
+  return vector - axis.direction() * (vector * axis.direction());
+}
+
+/// Where a profile with positive weights crosses the plane through the axis that runs across the profile's plane, in
+/// ascending parameters of its definition; only where it lies on the axis there.
+///
+/// The side of a point is its distance to that plane, along the direction from the axis to the control point farthest
+/// from it. Each span in Bezier form is halved where its control points lie on both sides; a part whose control points
+/// lie on one side has no crossing. The parts that are left hold the crossings in their halving's rounding, and the
+/// side of the curve changes from one of their ends to another.
+std::vector<double> axisCrossings(const KLOVBSCurveDef3D& def, const KLOVLineDef3D& axis) {
+  using Arc = klov::detail::BezierArc<3>;
+  const KLOVPoint3D root = axis.rootPoint();
+  KLOVPoint3D side;
+  double size = 0.0;
+  for (const KLOVWeightPoint3D& point : def.controlPoints()) {
+    const KLOVPoint3D off = acrossAxis(axis, point.GetCoords() - root);
+    if (off.Length() > size) std::tie(side, size) = std::pair(off / off.Length(), off.Length());
+  }
+  const double rounding = roundingAt(axis, root + side * size);
+  if (!(size > rounding)) return {};
+
+  // The ends of the parts, in order, with the sides of the curve's points there.
+  std::vector<std::pair<double, double>> ends;
+  const std::size_t count = def.degree() + 1;
+  std::vector<Arc::Weighted> points((kDeepestPart + 2) * count);
+  const auto slot = [&](std::size_t level) { return std::span(points).subspan(level * count, count); };
+  const auto sideOf = [&](const KLOVPoint3D& point) { return (point - root) * side; };
+  for (int span = def.knots().begin(); span < def.knots().end(); ++span) {
+    std::vector<std::pair<Gk_Domain, int>> waiting{{Arc(def, span, slot(0)).domain(), 0}};
+    while (!waiting.empty()) {
+      const auto [domain, depth] = waiting.back();
+      waiting.pop_back();
+      Arc arc(domain, slot(waiting.size()));
+      const auto [least, most] = arc.reachAlong(root, side);
+      if (least > rounding || most < -rounding || depth == kDeepestPart) {
+        ends.insert(ends.end(), {{domain.low(), sideOf(arc.end(false))}, {domain.high(), sideOf(arc.end(true))}});
+        continue;
+      }
+      const Arc low = arc.splitOff(slot(waiting.size() + 1));
+      // The lower half goes on top, to keep the ends in order.
+      waiting.emplace_back(arc.domain(), depth + 1);
+      waiting.emplace_back(low.domain(), depth + 1);
+    }
+  }
+
+  std::vector<double> crossings;
+  std::optional<std::pair<double, double>> lastSide;
+  std::optional<Gk_Domain> onPlane;
+  for (const auto& [t, at] : ends) {
+    if (std::abs(at) <= rounding) {
+      onPlane = onPlane ? Gk_Domain(onPlane->low(), t) : Gk_Domain(t, t);
+      continue;
+    }
+    if (lastSide && (lastSide->second > 0.0) != (at > 0.0)) {
+      const auto [before, atBefore] = *lastSide;
+      crossings.push_back(onPlane ? onPlane->locate(0.5) : before + (t - before) * atBefore / (atBefore - at));
+    }
+    lastSide = std::pair(t, at);
+    onPlane.reset();
+  }
+  const KLOVBSCurve3D curve(def);
+  std::erase_if(crossings, [&](double t) {
+    return acrossAxis(axis, curve.eval(t, nullptr) - root).Length() > kOnAxisShare * size + rounding;
+  });
   return crossings;
 }
 
@@ -76,16 +149,27 @@ Gk_SpunSurface3Sanity::Gk_SpunSurface3Sanity(const Gk_SpunSurface3Handle& surfac
   if (!check(surface.IsValid() && surface->RevolvedCurve().IsValid() && reference.IsFinite())) return;
   _surface = surface;
   _referenceOnProfile = surface->eval({surface->invert(reference)[0], 0.0});
-  _isReferenceOffProfile = reference.DistanceTo(_referenceOnProfile) > kOffProfileDistance;
+  _referenceOffset = reference.DistanceTo(_referenceOnProfile);
 }
 
 void Gk_SpunSurface3Sanity::doCallback(const KLOVBSCurveDef3D& def) {
   preProcessMap();
-  if (!_surface.IsValid() || def.isRational()) return;
+  if (!_surface.IsValid() || def.isRational() || hasLegAlongAxis(def.controlPoints(), _surface->axis())) return;
   const Gk_Domain domain = _surface->getSpinCurveDomain();
+  const Gk_LinMap toU = profileMap(*_surface).inverse();
+  // A periodic profile crosses once more in every period that the domain reaches.
+  const double period = def.isPeriodic() ? toU.scale() * def.domain().length() : 0.0;
   std::vector<double> cuts;
-  for (const KLOVPoint3D& crossing : polygonCrossings(def.controlPoints(), _surface->axis())) {
-    if (const double u = uOf(crossing); domain.isInside(u)) cuts.push_back(u);
+  for (const double t : axisCrossings(def, _surface->axis())) {
+    const double u = toU.apply(t);
+    if (period == 0.0 || !domain.isFinite()) {
+      if (domain.isInside(u)) cuts.push_back(u);
+      continue;
+    }
+    const double step = std::abs(period);
+    for (double shifted = u - std::ceil((u - domain.low()) / step) * step; shifted <= domain.high(); shifted += step) {
+      if (domain.isInside(shifted)) cuts.push_back(shifted);
+    }
   }
   if (cuts.empty()) return;
 
@@ -105,7 +189,7 @@ void Gk_SpunSurface3Sanity::doCallback(const KLOVEllipseDef3D& def) {
   if (def.isCircle() && angles.high() > kPi) keepLongerArc(def);
 
   if (KLOVPoint3D p1, p2; intersectLineEllipse(KLOVEllipse3D(def), _surface->axis(), p1, p2)) {
-    cutEllipseAt(p1, p2);
+    cutEllipseAt(p1, p2, _referenceOffset > kOffProfileShare * def.majorRadius());
   } else if (std::abs(angles.length()) > 1.5 * kPi) {
     keep(toU({angles.low(), angles.low() + KLOV2PI}));
   }
@@ -174,7 +258,7 @@ void Gk_SpunSurface3Sanity::keepLongerArc(const KLOVEllipseDef3D& def) {
   keep(EvalPointsAndGetDomian(def, toAxis, def.center(), radius).apply(profileMap(*_surface).inverse()));
 }
 
-void Gk_SpunSurface3Sanity::cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3D& p2) {
+void Gk_SpunSurface3Sanity::cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3D& p2, bool isReferenceOffProfile) {
   const Gk_Domain angles = angleDomain();
   const auto angleAt = [&](double u) { return preprocess(angles, u * anglePerU()); };
   const double first = angleAt(uOf(p1));
@@ -187,8 +271,7 @@ void Gk_SpunSurface3Sanity::cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3
   Gk_Domain rest = pieces.back();
   if (found != pieces.end()) {
     const bool isOffCentre = !isZero(std::abs(second - first) - kPi);
-    const bool staysWhole =
-        isOffCentre && _isReferenceOffProfile && found - pieces.begin() == 1 && isZero(angles.low());
+    const bool staysWhole = isOffCentre && isReferenceOffProfile && found - pieces.begin() == 1 && isZero(angles.low());
     const Gk_Domain piece = staysWhole ? Gk_Domain(0.0, angles.high()) : *found;
     _span = spanOver(toU(piece));
     rest = {piece.high(), angles.high()};

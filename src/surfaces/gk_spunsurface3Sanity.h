@@ -26,8 +26,8 @@ class KLOV_GEOMETRY_API Gk_SpunSurface3Sanity : public KLOVCurveCallback3D {
 
   using KLOVCurveCallback3D::doCallback;
 
-  /// Lists all pieces, and takes the list's first two for the span and the next span. It cuts near the crossings, where
-  /// the control polygon meets the axis, and gives up on a rational curve and on a leg that is parallel to the axis.
+  /// Lists all pieces, and takes the list's first two for the span and the next span. It cuts where the curve crosses
+  /// the axis, and gives up on a rational curve and on a control leg that is parallel to the axis.
   void doCallback(const KLOVBSCurveDef3D& def) override;
 
   /// For an ellipse in a plane with the axis. The span is the piece of the reference, the next span all that follows.
@@ -66,7 +66,8 @@ class KLOV_GEOMETRY_API Gk_SpunSurface3Sanity : public KLOVCurveCallback3D {
                                    const double& radius);
 
   void keepLongerArc(const KLOVEllipseDef3D& def);
-  void cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3D& p2);
+  /// A reference that lies off the profile keeps an off-centre ellipse whole, from the start of a domain at 0.
+  void cutEllipseAt(const KLOVPoint3D& p1, const KLOVPoint3D& p2, bool isReferenceOffProfile);
 
   double anglePerU() const;
   Gk_Domain angleDomain() const;
@@ -81,5 +82,5 @@ class KLOV_GEOMETRY_API Gk_SpunSurface3Sanity : public KLOVCurveCallback3D {
   Gk_Span _nextSpan;
   std::vector<Gk_Span> _spanList;
   bool _isClosed = false;
-  bool _isReferenceOffProfile = false;
+  double _referenceOffset = 0.0;  ///< How far the reference lies from its profile point.
 };

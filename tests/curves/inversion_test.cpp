@@ -57,6 +57,120 @@ TEST(Inversion, FindsTheNearestPointOfABSpline) {
   }
 }
 
+/// Rational curves whose weights run from 0.01 to 100 at random, so that neighbours often differ a hundredfold or more
+/// and a heavy weight crowds most of a span's points into a sliver of its parameters.
+std::vector<Named<KLOVBSplineDef3D>> unevenlyWeightedCurves() {
+  constexpr Ends kEnds[] = {Ends::Clamped, Ends::Unclamped, Ends::Periodic, Ends::ClampedPeriodic};
+  const char* const endNames[] = {"clamped", "unclamped", "periodic", "periodic, clamped seam"};
+  Random random(2206);
+  std::vector<Named<KLOVBSplineDef3D>> curves;
+  for (int i = 0; i < 1200; ++i) {
+    const int degree = 1 + i % 11;
+    const int ends = (i / 11) % 4;
+    KLOVBSplineDef3D def = makeCurve({degree, (ends >= 2 ? 3 : 1) + i % 4, kEnds[ends]}, true).Copy();
+    // A periodic polygon repeats its first points at its end; they must stay equal.
+    KLOVPolygonWeight3D& points = def.controlPoints();
+    int distinct = points.size();
+    for (int k = 1; k < points.size(); ++k) {
+      bool repeats = true;
+      for (int j = k; j < points.size() && repeats; ++j) repeats = points[j].IsWithinTolerance(points[j - k], 0.0);
+      if (repeats) {
+        distinct = k;
+        break;
+      }
+    }
+    for (int j = 0; j < points.size(); ++j) {
+      const KLOVWeightPoint3D& point = points[j];
+      points[j] = j < distinct ? KLOVWeightPoint3D(random.point(5.0), std::pow(10.0, random.uniform(-2, 2)), true)
+                               : points[j - distinct];
+      static_cast<void>(point);
+    }
+    curves.push_back(
+        {"curve " + std::to_string(i) + ", degree " + std::to_string(degree) + ", " + endNames[ends], std::move(def)});
+  }
+  return curves;
+}
+
+/// The least distance from a point to a curve, from the curve's own evaluation alone: samples never farther apart
+/// along the curve than 1/200 of its size nor than 1/64 of a span, and golden sections between the neighbours of each
+/// sample that is nearer than they are.
+class DenseCurveSearch {
+ public:
+  DenseCurveSearch(const KLOVBSCurve3D& curve, const KLOVBSplineDef3D& def, double size) : _curve(curve) {
+    size = std::max(size, 1e-9);
+    const Gk_Partition& knots = def.knots();
+    for (int span = knots.begin(); span < knots.end(); ++span) {
+      const double low = knots.brk(span);
+      const double high = knots.brk(span + 1);
+      std::vector<std::pair<double, double>> open;
+      for (int k = 64; k > 0; --k) open.emplace_back(low + (high - low) * (k - 1) / 64, low + (high - low) * k / 64);
+      while (!open.empty()) {
+        const auto [a, b] = open.back();
+        open.pop_back();
+        const double middle = 0.5 * (a + b);
+        const double chords = at(a).DistanceTo(at(middle)) + at(middle).DistanceTo(at(b));
+        if (!(chords > size / 200) || b - a <= 1e-9 * (high - low)) {
+          _samples.emplace_back(a, at(a));
+        } else {
+          open.emplace_back(middle, b);
+          open.emplace_back(a, middle);
+        }
+      }
+    }
+    _samples.emplace_back(def.domain().high(), at(def.domain().high()));
+  }
+
+  double nearest(const KLOVPoint3D& target) const {
+    std::vector<double> distances;
+    for (const auto& sample : _samples) distances.push_back(sample.second.DistanceTo(target));
+    double best = *std::min_element(distances.begin(), distances.end());
+    const std::size_t last = _samples.size() - 1;
+    for (std::size_t k = 0; k <= last; ++k) {
+      if ((k > 0 && distances[k - 1] < distances[k]) || (k < last && distances[k + 1] < distances[k])) continue;
+      constexpr double kGolden = 0.6180339887498949;
+      double low = _samples[k > 0 ? k - 1 : k].first;
+      double high = _samples[k < last ? k + 1 : k].first;
+      for (int step = 0; step < 100 && high > low; ++step) {
+        const double left = high - kGolden * (high - low);
+        const double right = low + kGolden * (high - low);
+        if (at(left).DistanceTo(target) < at(right).DistanceTo(target)) {
+          high = right;
+        } else {
+          low = left;
+        }
+      }
+      best = std::min(best, at(0.5 * (low + high)).DistanceTo(target));
+    }
+    return best;
+  }
+
+ private:
+  KLOVPoint3D at(double t) const { return _curve.eval(t, nullptr); }
+
+  const KLOVBSCurve3D& _curve;
+  std::vector<std::pair<double, KLOVPoint3D>> _samples;
+};
+
+TEST(Inversion, FindsTheNearestPointOfUnevenlyWeightedCurves) {
+  Random random(22);
+  for (const auto& [name, def] : unevenlyWeightedCurves()) {
+    SCOPED_TRACE(name);
+    const KLOVBSCurve3D curve(def);
+    KLOVBox3D box;
+    ASSERT_EQ(curve.GetBoundingBox(def.domain(), box), KLOVResult::Success);
+    const double size = box.low().DistanceTo(box.high());
+    const DenseCurveSearch dense(curve, def, size);
+    for (int i = 0; i < 8; ++i) {
+      const KLOVPoint3D target = curve.eval(random.in(def.domain()), nullptr) + random.point(i % 2 ? 0.3 : 3.0);
+      const double t = curve.invert(target, nullptr);
+      ASSERT_TRUE(def.domain().isContained(t));
+      const double found = curve.eval(t, nullptr).DistanceTo(target);
+      const double nearest = dense.nearest(target);
+      EXPECT_LE(found, nearest + 1e-9 * size) << "for " << target << " at " << t;
+    }
+  }
+}
+
 TEST(Inversion, FindsTheNearestPointOfAnEllipse) {
   const KLOVEllipse3D flat({}, {1, 0, 0}, {0, 0.1, 0});
   EXPECT_NEAR(flat.eval(flat.invert({2, 1, 0}, nullptr), nullptr).DistanceTo({2, 1, 0}), 1.41, 0.005);

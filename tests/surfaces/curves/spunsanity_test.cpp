@@ -9,6 +9,7 @@
 #include "curves/KLOVLine.h"
 #include "support/matchers.h"
 #include "support/reports.h"
+#include "support/samples.h"
 #include "surfaces/gk_spunsurface3Sanity.h"
 
 namespace klov::test {
@@ -158,6 +159,70 @@ TEST(SpunSanity, ChangesNothingAfterBadInput) {
       profile->traverse(&sanity);
       EXPECT_EQ(log.entries().size(), 1U);
       EXPECT_EQ(sanity.getSpanList().Count(), 0);
+    }
+  }
+}
+
+/// Profiles in the plane y = 0 that cross the z axis, at sizes from 0.5 to 100: polynomial B-splines of degrees 2 to 5,
+/// and circles whose centres lie off the axis by less than their radii. The span of a circle and every piece listed for
+/// a spline keep to one side of the axis, by dense samples of the profile, and end inside the domain only at the axis.
+TEST(SpunSanity, CutsAtTheCurvesOwnCrossingsAtEverySize) {
+  Random random(3109);
+  for (const double size : {0.5, 2.0, 10.0, 100.0}) {
+    std::vector<Case> cases;
+    for (int i = 0; i < 12; ++i) {
+      const int degree = 2 + i % 4;
+      std::vector<double> knots(degree, 0.0);
+      const int count = degree + 1 + i % 3;
+      for (int k = 1; k < count - degree; ++k) knots.push_back(static_cast<double>(k) / (count - degree));
+      knots.insert(knots.end(), degree, 1.0);
+      KLOVPolygonWeight3D points;
+      for (int k = 0; k < count; ++k) {
+        const double x = size * (k % 2 ? random.uniform(-1.0, -0.1) : random.uniform(0.1, 1.0));
+        points.add(KLOVWeightPoint3D({x, 0, size * random.uniform(-1.0, 1.0)}, 1.0, true));
+      }
+      const Gk_Partition partition(degree, knots.data(), static_cast<int>(knots.size()), false, Gk_Def::FuzzKnot);
+      cases.push_back({"spline",
+                       new KLOVBSCurve3D(KLOVBSplineDef3D(partition, points, false)),
+                       {0, 1},
+                       {random.uniform(0, 1), random.uniform(0, 0.2)},
+                       {}});
+      const double centre = size * random.uniform(-0.9, 0.9);
+      cases.push_back({"circle",
+                       new KLOVEllipse3D(kX * centre, kX * size, kZ * size),
+                       {0, 2 * kPi},
+                       {random.uniform(0, 2 * kPi), random.uniform(0, 0.2)},
+                       {}});
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " of size " << size << ", reference " << c.reference);
+      const Gk_SpunSurface3Handle surface = spin(c);
+      Gk_SpunSurface3Sanity sanity(surface, kGiven, surface->eval(c.reference));
+      surface->RevolvedCurve()->traverse(&sanity);
+      const auto side = [&](double u) { return surface->RevolvedCurve()->eval(u, nullptr)[0]; };
+      const double rounding = 1e-9 * size;
+      std::vector<Gk_Span> pieces{sanity.getSpan()};
+      if (c.profile->GetKLOVCurveType() != KLOVCurveType::Ellipse) {
+        const KLOVDynamicArray<Gk_Span> list = sanity.getSpanList();
+        // A spline whose polygon crosses the axis may itself keep to one side, and is then kept whole.
+        pieces.assign(list.begin(), list.end());
+        if (pieces.empty()) pieces.emplace_back(c.domain, kGiven.vDomain());
+      }
+      for (const Gk_Span& piece : pieces) {
+        const Gk_Domain u = piece.uDomain();
+        ASSERT_TRUE(c.domain.isContained(u.low()) && c.domain.isContained(u.high())) << u;
+        double least = kInfinity, most = -kInfinity;
+        for (int k = 0; k <= 2000; ++k) {
+          least = std::min(least, side(u.locate(k / 2000.0)));
+          most = std::max(most, side(u.locate(k / 2000.0)));
+        }
+        EXPECT_TRUE(least >= -rounding || most <= rounding) << u << " reaches from " << least << " to " << most;
+        for (const double end : {u.low(), u.high()}) {
+          if (c.domain.isInside(end)) {
+            EXPECT_LE(std::abs(side(end)), rounding) << "cut at " << end << " of " << u;
+          }
+        }
+      }
     }
   }
 }
