@@ -131,7 +131,8 @@ class BSplineCurveDef : public KLOVBSplineDef {
   const WeightPoint& controlPoint(int i) const { return _points[i]; }
   WeightPoint& controlPoint(int i) { return _points[i]; }
 
-  /// Whether the control points match the knots and make at least one span.
+  /// Whether the control points match the knots and make at least one span, over a domain of some length; see
+  /// `Gk_Partition::supports`.
   bool isWellFormed() const { return knots().supports(_points.size()); }
 
   /// See `Gk_PolygonUtil::checkRationality`.
@@ -145,7 +146,7 @@ class BSplineCurveDef : public KLOVBSplineDef {
   /// Allocates nothing at ordinary degrees.
   WeightPoint eval(double t) const;
 
-  /// The derivatives of orders 0 … n. Throws `Gk_Exception` "Bad data" on a span without length.
+  /// The derivatives of orders 0 … n.
   KLOVDynamicArray<WeightPoint> evalDeriv(double t, int n) const;
 
   /// The same into the caller's storage, one order an entry, without allocating at ordinary degrees.
