@@ -273,15 +273,29 @@ KLOVBSplineDef3D withLastPointOff(const KLOVBSplineDef3D& sound, double offset) 
 }
 
 /// A periodic curve whose seam is off opens only where its ends meet within the tolerance of positions, and then into
-/// a curve that stays that near it; else it is refused with a report and left as it was.
+/// a curve that stays that near it; else it is refused with a report and left as it was. Light and heavy weights,
+/// which leave the shape as it is, change neither.
 TEST(PeriodicCurves, OpenOnlyWhereTheirEndsMeetWithinTheTolerance) {
   for (const auto& [name, sound] : sampleCurves()) {
     if (!sound.isPeriodic()) continue;
-    for (const double offset : {1e-12, 1e-9, 1e-7, 1e-5, 1e-3, 0.1, 1.0}) {
-      const KLOVBSplineDef3D original = withLastPointOff(sound, offset);
+    for (const auto& [offset, weight] : {std::pair(1e-12, 1.0),
+                                         {1e-9, 1.0},
+                                         {1e-7, 1.0},
+                                         {1e-5, 1.0},
+                                         {1e-3, 1.0},
+                                         {0.1, 1.0},
+                                         {1.0, 1.0},
+                                         {8e-7, 0.13},
+                                         {3e-6, 0.13},
+                                         {6e-6, 0.13},
+                                         {8e-7, 7.5},
+                                         {3e-6, 7.5}}) {
+      KLOVBSplineDef3D original = withLastPointOff(sound, offset);
+      original.controlPoints() *= weight;
       const std::string before = dumpOf(original);
       for (const double fraction : {0.0, 0.3, 0.77}) {
-        SCOPED_TRACE(name + ", off by " + std::to_string(offset) + ", at " + std::to_string(fraction));
+        SCOPED_TRACE(name + ", off by " + std::to_string(offset) + " with weights times " + std::to_string(weight) +
+                     ", at " + std::to_string(fraction));
         const double t = original.domain().locate(fraction);
         KLOVBSpline3D curve(original);
         const ReportLog reports;
@@ -301,7 +315,8 @@ TEST(PeriodicCurves, OpenOnlyWhereTheirEndsMeetWithinTheTolerance) {
         ASSERT_TRUE(opened.isWellFormed() && !opened.isPeriodic());
         for (const double s : sampleParameters(opened.knots(), 9)) {
           const double at = original.domain().principalParam(s);
-          EXPECT_THAT(opened.eval(s).GetCoords(), IsNear(original.eval(at).GetCoords(), Gk_Def::FuzzPos)) << "at " << s;
+          EXPECT_LE(opened.eval(s).GetCoords().DistanceTo(original.eval(at).GetCoords()), Gk_Def::FuzzPos)
+              << "at " << s;
         }
       }
     }
