@@ -58,9 +58,10 @@ class KLOV_GEOMETRY_API KLOVBSplineDef {
   /// What was at t is at map(t) afterwards; a reversing map reverses the definition.
   void apply(Gk_LinMap map);
 
-  // The knot algorithms keep the shape and take time linear in the control points. They change only the editable
-  // curves, `KLOVBSpline2D` and `KLOVBSpline3D`; any other definition merely answers their checks. False means that
-  // nothing changed, and is also the answer of a curve that is not well formed.
+  // The knot algorithms keep the shape and take time linear in the control points. They edit every curve definition,
+  // plain or editable, in place; a definition that holds no curve's control points (a bare one, or the rows of a
+  // surface) is a failed check and stays as it was. False means that nothing changed, and is also the answer of a
+  // curve that is not well formed.
 
   /// Makes `t`, a parameter of the domain, a breakpoint of multiplicity `r`. A breakpoint within the knot tolerance is
   /// raised as by `addKnot` and moves onto `t`; a new one gets at least one knot, and at degree 1 just one.
@@ -82,8 +83,8 @@ class KLOV_GEOMETRY_API KLOVBSplineDef {
   bool degreeElevate(int n);
 
   /// The control polygon and, in `opened`, the knots of a periodic curve cut open at `t`. The polygon goes back through
-  /// `ReleasePolygon`; it is null if the curve is not periodic or not editable, and after a failed check if its ends
-  /// do not meet across the seam (see `KLOVBSpline3D::splitOpen`).
+  /// `ReleasePolygon`; it is null if the curve is not periodic, and after a failed check if it holds no curve's
+  /// control points or its ends do not meet across the seam (see `KLOVBSpline3D::splitOpen`).
   KLOVPolygon* SplitOpenPolygon(double t, Gk_Partition& opened);
 
  protected:
@@ -91,7 +92,7 @@ class KLOV_GEOMETRY_API KLOVBSplineDef {
 
  private:
   /// The control polygon by its own type, which spares the knot algorithms a virtual call for every point; null if
-  /// the definition is not editable.
+  /// the definition holds no curve's control points.
   virtual EditablePolygon editablePolygon() { return {}; }
 
   template <class Edit>
@@ -131,7 +132,8 @@ class BSplineCurveDef : public KLOVBSplineDef {
   const WeightPoint& controlPoint(int i) const { return _points[i]; }
   WeightPoint& controlPoint(int i) { return _points[i]; }
 
-  /// Whether the control points match the knots and make at least one span.
+  /// Whether the control points match the knots and make at least one span, over a domain of some length; see
+  /// `Gk_Partition::supports`.
   bool isWellFormed() const { return knots().supports(_points.size()); }
 
   /// See `Gk_PolygonUtil::checkRationality`.
@@ -145,7 +147,7 @@ class BSplineCurveDef : public KLOVBSplineDef {
   /// Allocates nothing at ordinary degrees.
   WeightPoint eval(double t) const;
 
-  /// The derivatives of orders 0 … n. Throws `Gk_Exception` "Bad data" on a span without length.
+  /// The derivatives of orders 0 … n.
   KLOVDynamicArray<WeightPoint> evalDeriv(double t, int n) const;
 
   /// The same into the caller's storage, one order an entry, without allocating at ordinary degrees.
@@ -162,6 +164,8 @@ class BSplineCurveDef : public KLOVBSplineDef {
   BSplineCurveDef(const Gk_Partition& knots, int nPoints, const double* points, const double* weights, bool periodic);
 
  private:
+  EditablePolygon editablePolygon() override { return &_points; }
+
   Polygon _points;
 };
 

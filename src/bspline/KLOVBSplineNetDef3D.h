@@ -32,7 +32,7 @@ class KLOV_GEOMETRY_API KLOVBSplineDefPolygon3D : public KLOVBSplineDef {
   const KLOVPolygonNetWeight3D& controlPoints() const { return _rows; }
   KLOVPolygonNetWeight3D& controlPoints() { return _rows; }
 
-  /// Whether the rows match the knots, make at least one span and have one length. Costs O(rows).
+  /// Whether the rows match the knots, make at least one span of some length and have one length. Costs O(rows).
   bool isWellFormed() const { return knots().supports(_rows.size()) && _rows.isRectangular(); }
 
   /// Whether the weights vary from row to row.
@@ -94,7 +94,8 @@ class KLOV_GEOMETRY_API KLOVBSplineNetDef3D : public KLOVBSplineDefPolygon3D {
   const KLOVWeightPoint3D& controlPoint(int i, int j) const { return controlNet()[i][j]; }
   KLOVWeightPoint3D& controlPoint(int i, int j) { return controlNet()[i][j]; }
 
-  /// Whether the net is rectangular and matches the knots of both directions. Costs O(rows).
+  /// Whether the net is rectangular and matches the knots of both directions, each with a domain of some length.
+  /// Costs O(rows).
   bool isWellFormed() const { return KLOVBSplineDefPolygon3D::isWellFormed() && _vKnots.supports(vSize()); }
 
   bool isUClampedEnds() const { return isClampedEnds(); }
@@ -122,8 +123,7 @@ class KLOV_GEOMETRY_API KLOVBSplineNetDef3D : public KLOVBSplineDefPolygon3D {
 
   KLOVWeightPoint3D eval(const KLOVPoint2D& uv) const;
 
-  /// Entry (k, l) is the homogeneous derivative k times by u and l times by v for k + l ≤ n, and zero beyond. Throws
-  /// `Gk_Exception` "Bad data" on a span without length.
+  /// Entry (k, l) is the homogeneous derivative k times by u and l times by v for k + l ≤ n, and zero beyond.
   KLOVMatrixOfKLOVWeightPoint3D evalDeriv(const KLOVPoint2D& uv, int n) const;
 
   /// The same into the caller's (n + 1)² entries, row after row, without allocating at ordinary degrees.

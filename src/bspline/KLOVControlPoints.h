@@ -10,9 +10,11 @@
 
 namespace klov::detail {
 
-/// Whether a file's count of control points goes with its knots. Degree 0 can be stored, though not evaluated.
+/// Whether a file's count of control points goes with its knots. Degree 0, and knots without a domain of some length,
+/// can be stored, though not evaluated: the definition keeps what the file held and says that it is not well formed.
 inline bool fitsKnots(const Gk_Partition& knots, int count) {
-  return knots.supports(count) || (knots.degree() == 0 && knots.n_brk() > 0 && count == knots.n_points());
+  if (count != knots.n_points()) return false;
+  return knots.degree() == 0 ? knots.n_brk() > 0 : knots.degree() > 0 && count > knots.degree();
 }
 
 /// The `count` points from index `first` on of flat Cartesian coordinates and weights (null for all 1); nothing if

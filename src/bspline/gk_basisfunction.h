@@ -14,7 +14,7 @@
 /// The B-spline basis functions over a partition, whose breakpoints it shares. No operation writes to them.
 ///
 /// A parameter outside the domain is served by the nearest span's polynomials. One that is not finite, or a partition
-/// with too few knots for one span, is a failed check and gives zeros.
+/// that supports no control points (too few knots, or a domain without length), is a failed check and gives zeros.
 class KLOV_GEOMETRY_API Gk_BasisFunction {
  public:
   explicit Gk_BasisFunction(const Gk_Partition& partition) : _partition(partition) {}
@@ -26,8 +26,7 @@ class KLOV_GEOMETRY_API Gk_BasisFunction {
   /// value i belongs to control point s − degree + 1 + i.
   KLOVDynamicArray<double> basisFunctions(double t, int* span) const;
 
-  /// Row k holds the k-th derivatives of the same functions, for k = 0 … n. Throws `Gk_Exception` "Bad data" on a span
-  /// without length.
+  /// Row k holds the k-th derivatives of the same functions, for k = 0 … n.
   KLOVMatrixOfdouble derivBasisFunctions(double t, int n, int* span) const;
 
  private:
@@ -47,7 +46,8 @@ class KLOV_GEOMETRY_API SpanBasis {
   /// The values alone.
   SpanBasis(const Gk_Partition& partition, double t);
 
-  /// With the derivatives up to `order` ≥ 0. Throws `Gk_Exception` "Bad data" on a span without length.
+  /// With the derivatives up to `order` ≥ 0. Throws `Gk_Exception` "Bad data" on a span without length, which only a
+  /// partition that supports no control points has.
   SpanBasis(const Gk_Partition& partition, double t, int order);
 
   /// The functions belong to the `count()` control points from `first()` on.

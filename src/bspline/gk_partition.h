@@ -88,8 +88,11 @@ class KLOV_GEOMETRY_API Gk_Partition {
   /// A degree other than 0 and at least *three* breakpoints; a single span does not count.
   bool isValid() const { return _degree != 0 && n_brk() > 2; }
 
-  /// Whether a B-spline of `count` control points can be evaluated over these knots.
-  bool supports(int count) const { return _degree >= 1 && count > _degree && count == n_points(); }
+  /// Whether a B-spline of `count` control points can be evaluated over these knots: the counts match, and the domain
+  /// has a length, however short. Knots that all coincide leave no span, nor a derivative.
+  bool supports(int count) const {
+    return _degree >= 1 && count > _degree && count == n_points() && domain().length() > 0.0;
+  }
 
   /// False if a multiplicity exceeds the degree.
   bool HasValidKnotMultiplicities() const;

@@ -81,12 +81,17 @@ TEST(BasisFunction, NamesItsSpanAndPadsHighDerivatives) {
   EXPECT_THAT(derivatives.elements().subspan(16), testing::Each(0.0));
 }
 
-TEST(BasisFunction, ThrowsOnlyForDerivativesOnASpanWithoutLength) {
+TEST(BasisFunction, ReportsAndGivesZerosWhereKnotsLeaveNoLength) {
+  // Breakpoints of one value, which leave no domain.
   for (const Breaks& breaks : {Breaks{{1, 4}}, Breaks{{1, 2}, {1, 2}}}) {
+    SCOPED_TRACE(breaks.size());
     const Gk_BasisFunction basis(partitionOf(2, breaks));
-    EXPECT_EQ(basis.basisFunctions(1.0, nullptr).Count(), 3);
-    EXPECT_THAT([&] { basis.derivBasisFunctions(1.0, 1, nullptr); },
-                testing::ThrowsMessage<Gk_Exception>(testing::StrEq("Bad data")));
+    KLOVDynamicArray<double> values;
+    KLOVMatrixOfdouble derivatives;
+    EXPECT_REPORTS(values = basis.basisFunctions(1.0, nullptr));
+    EXPECT_NO_THROW(EXPECT_REPORTS(derivatives = basis.derivBasisFunctions(1.0, 2, nullptr)));
+    EXPECT_THAT(values.elements(), testing::Each(0.0));
+    EXPECT_THAT(derivatives.elements(), testing::Each(0.0));
   }
 }
 

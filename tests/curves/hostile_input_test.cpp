@@ -17,6 +17,33 @@ TEST(HostileInput, InversionThroughAMapWithoutInverseReportsAndGivesZero) {
   }
 }
 
+/// Expects every query of a curve without domain to report, not to throw, and to give a neutral answer.
+template <int N>
+void expectEveryQueryRefused(klov::detail::BaseCurveOf<N>& curve) {
+  using Point = klov::detail::PointOf<N>;
+  Point near;
+  near[0] = 1.0;
+  for (const int size : {0, 1, 2, 3, 5}) {
+    SCOPED_TRACE(::testing::Message() << "derivatives " << size);
+    klov::detail::CurveDerivativesOf<N> record(std::max(size, 1));
+    klov::detail::CurveDerivativesOf<N>* derivatives = size == 0 ? nullptr : &record;
+    EXPECT_NO_THROW(EXPECT_REPORTS(EXPECT_THAT(curve.eval(5.0, derivatives), IsNear(Point(), 0.0))));
+    EXPECT_NO_THROW(EXPECT_REPORTS(EXPECT_EQ(curve.invert(near, derivatives), -1.0)));
+    EXPECT_NO_THROW(EXPECT_REPORTS(EXPECT_EQ(curve.invertNewton(near, derivatives, 5.0), 5.0)));
+  }
+  EXPECT_NO_THROW(EXPECT_REPORTS(EXPECT_FALSE(curve.snapToPoint(near, 5.0))));
+}
+
+TEST(HostileInput, ACurveWhoseKnotsAllCoincideReportsEveryQuery) {
+  for (const auto& [name, def] : curvesWithoutDomain()) {
+    SCOPED_TRACE(name);
+    KLOVBSCurve3D curve(def);
+    expectEveryQueryRefused<3>(curve);
+    KLOVBSCurve2D flat(flatten(def));
+    expectEveryQueryRefused<2>(flat);
+  }
+}
+
 TEST(HostileInput, AnEllipseReportsAPointItCannotMeasureAndGivesZero) {
   const Named<KLOVEllipseDef3D> cases[] = {
       {"ellipse", tiltedEllipse()},

@@ -215,7 +215,8 @@ TEST(ConstructCurve, TellsAFigureEightFromAPoint) {
   const KLOVBSplineDef2D speck = polyline({{0, 0}, {8e-6, 0}});
   EXPECT_FALSE(ConstructCurve(speck, sheet(), snapper, 0.0, nullptr));
   EXPECT_FALSE(ConstructCurve(speck, sheet(), eight, sheet(), snapper, 0.0, nullptr));
-  EXPECT_FALSE(ConstructCurve(curveOf(1, {{1, 2}}, {{0, 0}, {1, 1}}), sheet(), snapper, 0.0, nullptr));
+  // Knots that all coincide give no domain, so the curve is not well formed.
+  EXPECT_REPORTS(EXPECT_FALSE(ConstructCurve(curveOf(1, {{1, 2}}, {{0, 0}, {1, 1}}), sheet(), snapper, 0.0, nullptr)));
 }
 
 TEST(ConstructCurve, DropsCloseSamples) {

@@ -118,6 +118,28 @@ std::vector<Named<KLOVBSplineNetDef3D>> sampleNets() {
   return nets;
 }
 
+std::vector<Named<KLOVBSplineDef3D>> curvesWithoutDomain() {
+  const double points[] = {0, 0, 0, 1, 2, 0, 3, 1, 1, 4, 0, 2};
+  const double weights[] = {1, 0.5, 2, 1};
+  const double fives[] = {5, 5, 5, 5};
+  const double five = 5;
+  const int six = 6;
+  return {{"linear, knots 5 5 5 5", KLOVBSplineDef3D(1, 2, points, 4, fives, nullptr, false)},
+          {"rational cubic, one breakpoint", KLOVBSplineDef3D(3, 4, points, 1, &five, &six, weights, false)},
+          {"periodic cubic, one breakpoint", KLOVBSplineDef3D(3, 4, points, 1, &five, &six, nullptr, true)}};
+}
+
+std::vector<Named<KLOVBSplineNetDef3D>> netsWithoutDomain() {
+  // Four by two points, and the same transposed.
+  const double points[] = {0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 2, 0, 0, 2, 1, 0, 3, 0, 1, 3, 1, 1};
+  const double five = 5;
+  const int six = 6;
+  const double ends[] = {0, 1};
+  const int ones[] = {1, 1};
+  return {{"u knots all 5", {3, 1, 4, 2, points, nullptr, 1, &five, &six, 2, ends, ones, false, false, false}},
+          {"v knots all 5", {1, 3, 2, 4, points, nullptr, 2, ends, ones, 1, &five, &six, false, true, false}}};
+}
+
 KLOVBSplineDef2D flatten(const KLOVBSplineDef3D& curve) {
   KLOVPolygonWeight2D points;
   for (const KLOVWeightPoint3D& point : curve.controlPoints()) {

@@ -49,6 +49,13 @@ std::vector<Named<KLOVBSplineDef3D>> sampleCurves();
 /// Every pair of kinds of ends, in mixed degrees, polynomial and rational.
 std::vector<Named<KLOVBSplineNetDef3D>> sampleNets();
 
+/// Curves as damaged files give them, whose knots all coincide: read from a full knot vector or from breakpoints,
+/// polynomial and rational, open and periodic.
+std::vector<Named<KLOVBSplineDef3D>> curvesWithoutDomain();
+
+/// Nets as damaged files give them, whose knots all coincide in u or in v.
+std::vector<Named<KLOVBSplineNetDef3D>> netsWithoutDomain();
+
 /// `curve` seen from above.
 KLOVBSplineDef2D flatten(const KLOVBSplineDef3D& curve);
 

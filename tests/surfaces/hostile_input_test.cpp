@@ -52,6 +52,23 @@ TEST(HostileSurfaceInput, ASurfaceOfBoundedParametersAnswersWithinThemWhatItCann
   }
 }
 
+TEST(HostileSurfaceInput, ANetWhoseKnotsAllCoincideInOneDirectionReportsEveryQuery) {
+  for (const auto& [name, net] : netsWithoutDomain()) {
+    SCOPED_TRACE(name);
+    Gk_BSSurface3 surface(net);
+    const KLOVPoint3D p(1, 0.5, 0.5);
+    for (const int size : {0, 1, 2, 3}) {
+      SCOPED_TRACE(::testing::Message() << "frame " << size);
+      Gk_Flat3 frame(std::max(size, 1));
+      Gk_Flat3* asked = size == 0 ? nullptr : &frame;
+      EXPECT_NO_THROW(EXPECT_REPORTS(EXPECT_THAT(surface.eval({5, 5}, asked), IsNear(KLOVPoint3D(), 0.0))));
+      EXPECT_NO_THROW(EXPECT_REPORTS(EXPECT_TRUE(surface.invert(p, asked).IsFinite())));
+      EXPECT_NO_THROW(EXPECT_REPORTS(EXPECT_TRUE(surface.invertNewton(p, asked, {5, 0.5}).IsFinite())));
+    }
+    EXPECT_NO_THROW(EXPECT_REPORTS(EXPECT_FALSE(surface.snapToPoint(p, {5, 0.5}))));
+  }
+}
+
 TEST(HostileSurfaceInput, ASpanOfCountlessTurnsHasTheBoxOfOne) {
   KLOVBox3D box;
   const Gk_Domain turns(-1e5, 1e9);

@@ -10,7 +10,13 @@ using klov::detail::KnotEditor;
 
 template <class Edit>
 auto KLOVBSplineDef::withEditor(Edit edit) {
-  return std::visit([&](auto* points) { return edit(KnotEditor(*this, points)); }, editablePolygon());
+  return std::visit(
+      [&](auto* points) {
+        // Answering true here would report an edit that never took place.
+        if (!check(points != nullptr)) return decltype(edit(KnotEditor(*this, points))){};
+        return edit(KnotEditor(*this, points));
+      },
+      editablePolygon());
 }
 
 bool KLOVBSplineDef::insertKnot(double t, int r) {
@@ -89,11 +95,6 @@ void EditableCurve<N>::InsertPoint(int i, KLOVPoint& point) {
 template <int N>
 void EditableCurve<N>::ReleasePolygon(KLOVPolygon* polygon) {
   delete polygon;
-}
-
-template <int N>
-KLOVBSplineDef::EditablePolygon EditableCurve<N>::editablePolygon() {
-  return &this->controlPoints();
 }
 
 template class EditableCurve<2>;

@@ -11,8 +11,9 @@
 
 namespace klov::detail {
 
-/// A curve definition on which the knot algorithms of `KLOVBSplineDef` take effect. It adds no data, and shares its
-/// arrays and serves threads as the definition does.
+/// A curve definition that also unrolls and cuts back a periodic curve, and hands out its control points through the
+/// polygon access of `KLOVBSplineDef`. It adds no data, and shares its arrays and serves threads as the definition
+/// does.
 template <int N>
 class EditableCurve : public BSplineDefOf<N> {
  public:
@@ -44,7 +45,6 @@ class EditableCurve : public BSplineDefOf<N> {
   void SetPoint(int i, KLOVPoint& point) override;
   void InsertPoint(int i, KLOVPoint& point) override;
   void ReleasePolygon(KLOVPolygon* polygon) override;
-  KLOVBSplineDef::EditablePolygon editablePolygon() override;
 };
 
 extern template class KLOV_GEOMETRY_API EditableCurve<2>;
@@ -77,10 +77,12 @@ class KLOVBSpline3D : public klov::detail::EditableCurve<3> {
 
   [[nodiscard]] KLOVBSpline3D Copy() const { return {knots().Copy(), controlPoints().Copy(), isPeriodic()}; }
 
-  /// One period from any `t` on, as an independent, open, clamped curve that is this one up to rounding; empty if
-  /// this curve is not periodic. Ends that do not meet across the seam, such as points that do not repeat those a
-  /// period away, are a failed check and give the empty curve too, with this one unchanged. Otherwise this curve keeps
-  /// the knots that the cut needs.
+  /// One period from any `t` on, as an independent, open, clamped curve; empty if this curve is not periodic. Where
+  /// the weights are positive, it lies within `Gk_Def::FuzzPos` of this one at every parameter, and is this one up to
+  /// rounding where the points near the seam repeat those a period away exactly. It takes those points for copies
+  /// where their Cartesian positions lie within that tolerance and their weights agree up to rounding; else it clamps
+  /// the ends, which must then meet within that tolerance. Ends that do not meet across the seam are a failed check
+  /// and give the empty curve too, with this one unchanged. Otherwise this curve keeps the knots that the cut needs.
   KLOVBSpline3D splitOpen(double t) { return klov::detail::openedAt(*this, t); }
 };
 

@@ -81,8 +81,26 @@ int periodInKnots(const Gk_Partition& knots) {
   return knots.mltp(knots.begin()) - knots.degree() + knots.n_points() - 1;
 }
 
-/// Whether the knots and points at the end repeat those at the start, as a periodic flag promises: the points up to
-/// `tolerance` in each stored component.
+/// Whether `copy` stands for `original`: its Cartesian position within `tolerance`, and its weight the same up to
+/// rounding, column by column for rows. Where the weights are positive, curve points are blends of control points with
+/// positive shares, so copies that pass move a curve made of them by no more than `tolerance`; in weighted
+/// coordinates a copy of a point of weight w could stray by `tolerance` / w.
+template <class Element>
+bool repeats(const Element& copy, const Element& original, double tolerance) {
+  if constexpr (std::is_base_of_v<KLOVPoint, Element>) {
+    const double weight = original.GetWeight();
+    return Gk_Func::equal(copy.GetWeight(), weight, Gk_Def::FuzzReal * std::abs(weight)) &&
+           copy.DistanceTo(original) <= tolerance;
+  } else {
+    if (copy.size() != original.size()) return false;
+    for (int j = 0; j < copy.size(); ++j) {
+      if (!repeats(copy[j], original[j], tolerance)) return false;
+    }
+    return true;
+  }
+}
+
+/// Whether the knots and points at the end repeat those at the start, as a periodic flag promises; see `repeats`.
 template <class Polygon>
 bool overlapsItself(const Gk_Partition& knots, const Polygon& points, double tolerance = Gk_Def::FuzzPos) {
   if (knots.mltp(knots.begin()) != knots.mltp(knots.end())) return false;
@@ -94,7 +112,7 @@ bool overlapsItself(const Gk_Partition& knots, const Polygon& points, double tol
     if (!Gk_Func::equal(step, domain.length(), std::max(knots.knotTol(), rounding))) return false;
   }
   for (int i = period; i < points.size(); ++i) {
-    if (!points[i].IsWithinTolerance(points[i - period], tolerance)) return false;
+    if (!repeats(points[i], points[i - period], tolerance)) return false;
   }
   return true;
 }

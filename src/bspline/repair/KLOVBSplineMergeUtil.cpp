@@ -1,6 +1,8 @@
 #include "bspline/repair/KLOVBSplineMergeUtil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "base/gk_func.h"
@@ -78,14 +80,27 @@ bool CurveMerger<N>::makeCompatible() {
 /// Makes the first curve run the way the second does, and says whether it then comes after the second.
 template <int N>
 bool CurveMerger<N>::orient(double tolerance) {
-  const auto touch = [tolerance](const auto& a, const auto& b) { return a.DistanceTo(b) <= tolerance; };
-  if (touch(startOf(_first), endOf(_second))) return true;
-  const bool endsTouch = touch(endOf(_first), endOf(_second));
-  if (endsTouch || touch(startOf(_first), startOf(_second))) {
+  struct Joint {
+    double gap;
+    bool reverseFirst, secondLeads;
+  };
+  // Where a curve is shorter than the tolerance, both its ends touch the other curve; only the nearest pair is the
+  // joint, and taking another would fold the merged curve back over the short one. Of equal gaps, the earlier joint.
+  const Joint joints[] = {{startOf(_second).DistanceTo(endOf(_first)), false, false},
+                          {startOf(_first).DistanceTo(endOf(_second)), false, true},
+                          {endOf(_first).DistanceTo(endOf(_second)), true, true},
+                          {startOf(_first).DistanceTo(startOf(_second)), true, false}};
+  // Gaps that cannot be measured come last.
+  const Joint* nearest = std::min_element(std::begin(joints), std::end(joints), [](const Joint& a, const Joint& b) {
+    return !std::isnan(a.gap) && (std::isnan(b.gap) || a.gap < b.gap);
+  });
+  // Ends that do not touch join as they are.
+  if (!(nearest->gap <= tolerance)) return false;
+  if (nearest->reverseFirst) {
     _first.Detach();
     _first.reverse();
   }
-  return endsTouch;
+  return nearest->secondLeads;
 }
 
 template class CurveMerger<2>;

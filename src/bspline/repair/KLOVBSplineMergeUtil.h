@@ -15,9 +15,10 @@ class CurveMerger {
   /// An independent, clamped curve of the higher degree, periodic if its ends are within `tolerance`. The second curve
   /// is shifted in parameter to abut the first, and the joint is the mean of the two ends, whether they touch or not.
   ///
-  /// If `ordered`, the second follows the first as they are. Otherwise the ends that are within `tolerance` decide the
-  /// order, and the first curve is reversed and its weights scaled as the joint needs. A curve that is not well
-  /// formed is a failed check and gives an empty one.
+  /// If `ordered`, the second follows the first as they are. Otherwise the nearest pair of ends, one of each curve, is
+  /// the joint if it lies within `tolerance`, and the first curve is reversed and its weights scaled as that joint
+  /// needs; so a curve shorter than `tolerance` joins at its end that meets the other. Ends that do not touch join as
+  /// the curves are. A curve that is not well formed is a failed check and gives an empty one.
   BSplineOf<N> merge(bool ordered, double tolerance);
 
  private:

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "bspline/editing/KLOVBSpline.h"
 #include "bspline/editing/KLOVBSplinePolygon3D.h"
 #include "support/matchers.h"
@@ -110,16 +112,64 @@ TEST(KnotInsertion, RefusesWhatItCannotDoAndChangesNothing) {
   }
 }
 
-TEST(KnotAlgorithms, LeavePlainDefinitionsAlone) {
-  for (const Ends ends : {Ends::Clamped, Ends::Periodic}) {
-    KLOVBSplineDef3D plain = makeCurve({3, 5, ends}, false);
-    const std::string before = dumpOf(plain);
-    Gk_Partition opened(3);
-    EXPECT_TRUE(plain.insertKnot(0.1, 2) && plain.addKnot(3, 3) && plain.degreeElevate(1));
-    EXPECT_FALSE(plain.insertKnot(99, 1));
-    EXPECT_EQ(plain.SplitOpenPolygon(0.1, opened), nullptr);
-    EXPECT_EQ(dumpOf(plain), before);
+TEST(KnotAlgorithms, EditPlainDefinitionsAsTheEditableCurves) {
+  for (const auto& [name, original] : allCurves()) {
+    const Gk_Domain domain = original.domain();
+    const int p = original.degree();
+    const Named<std::function<bool(KLOVBSplineDef&)>> edits[] = {
+        {"insertion", [&](KLOVBSplineDef& c) { return c.insertKnot(domain.locate(0.37), p); }},
+        {"raise", [&](KLOVBSplineDef& c) { return c.addKnot(c.knots().begin(), p + 1); }},
+        {"periodic insertion", [&](KLOVBSplineDef& c) { return c.insertPeriodicKnots(domain.locate(0.61), 1); }},
+        {"refinement",
+         [&](KLOVBSplineDef& c) {
+           return c.refineKnotVector(partitionOf(1, {{domain.locate(0.2), 1}, {domain.locate(0.7), 2}}));
+         }},
+        {"elevation", [](KLOVBSplineDef& c) { return c.degreeElevate(2); }},
+    };
+    for (const auto& [edit, apply] : edits) {
+      SCOPED_TRACE(name + ", " + edit);
+      const std::string before = dumpOf(original);
+      KLOVBSplineDef3D plain(original);
+      KLOVBSpline3D editable(original.Copy());
+      const bool changed = apply(editable);
+      EXPECT_EQ(apply(plain), changed);
+      EXPECT_EQ(dumpOf(original), before);
+      EXPECT_EQ(breaksOf(plain.knots()), breaksOf(editable.knots()));
+      EXPECT_TRUE(plain.controlPoints().IsWithinTolerance(editable.controlPoints(), 0.0));
+      EXPECT_EQ(plain.isPeriodic(), original.isPeriodic());
+      EXPECT_THAT(plain, HasShapeOf(original, kExact));
+      if (changed) {
+        EXPECT_NE(dumpOf(plain), before);
+      }
+    }
+    if (!original.isPeriodic()) continue;
+    SCOPED_TRACE(name + ", opened");
+    KLOVBSplineDef3D plain(original);
+    Gk_Partition knots(p);
+    KLOVPolygon* opened = plain.SplitOpenPolygon(domain.locate(0.3), knots);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->size(), knots.n_points());
+    EXPECT_TRUE(opened->GetPoint(0).IsWithinTolerance(original.eval(domain.locate(0.3)), kExact));
+    plain.ReleasePolygon(opened);
   }
+
+  KLOVBSplineDef2D flat = flatten(makeCurve({3, 4, Ends::Unclamped}, true));
+  const KLOVBSplineDef2D before = flat.Copy();
+  ASSERT_TRUE(flat.insertKnot(0.5, 2) && flat.degreeElevate(1));
+  EXPECT_EQ(flat.degree(), 4);
+  for (const double t : sampleParameters(before)) EXPECT_THAT(flat.eval(t), IsNear(before.eval(t), kExact)) << t;
+}
+
+TEST(KnotAlgorithms, ReportWhatTheyCannotEdit) {
+  KLOVBSplineNetDef3D net = makeNet({3, 2, Ends::Clamped}, {2, 2, Ends::Clamped}, true);
+  KLOVBSplineDef& rows = net;
+  const std::string before = dumpOf(net);
+  Gk_Partition opened(3);
+  EXPECT_REPORTS(EXPECT_FALSE(rows.insertKnot(0.1, 2)));
+  EXPECT_REPORTS(EXPECT_FALSE(rows.degreeElevate(1)));
+  EXPECT_REPORTS(EXPECT_FALSE(rows.refineKnotVector(partitionOf(1, {{0.1, 1}}))));
+  EXPECT_REPORTS(EXPECT_EQ(rows.SplitOpenPolygon(0.1, opened), nullptr));
+  EXPECT_EQ(dumpOf(net), before);
 }
 
 TEST(Refinement, EqualsInsertingOneByOne) {
@@ -223,15 +273,29 @@ KLOVBSplineDef3D withLastPointOff(const KLOVBSplineDef3D& sound, double offset) 
 }
 
 /// A periodic curve whose seam is off opens only where its ends meet within the tolerance of positions, and then into
-/// a curve that stays that near it; else it is refused with a report and left as it was.
+/// a curve that stays that near it; else it is refused with a report and left as it was. Light and heavy weights,
+/// which leave the shape as it is, change neither.
 TEST(PeriodicCurves, OpenOnlyWhereTheirEndsMeetWithinTheTolerance) {
   for (const auto& [name, sound] : sampleCurves()) {
     if (!sound.isPeriodic()) continue;
-    for (const double offset : {1e-12, 1e-9, 1e-7, 1e-5, 1e-3, 0.1, 1.0}) {
-      const KLOVBSplineDef3D original = withLastPointOff(sound, offset);
+    for (const auto& [offset, weight] : {std::pair(1e-12, 1.0),
+                                         {1e-9, 1.0},
+                                         {1e-7, 1.0},
+                                         {1e-5, 1.0},
+                                         {1e-3, 1.0},
+                                         {0.1, 1.0},
+                                         {1.0, 1.0},
+                                         {8e-7, 0.13},
+                                         {3e-6, 0.13},
+                                         {6e-6, 0.13},
+                                         {8e-7, 7.5},
+                                         {3e-6, 7.5}}) {
+      KLOVBSplineDef3D original = withLastPointOff(sound, offset);
+      original.controlPoints() *= weight;
       const std::string before = dumpOf(original);
       for (const double fraction : {0.0, 0.3, 0.77}) {
-        SCOPED_TRACE(name + ", off by " + std::to_string(offset) + ", at " + std::to_string(fraction));
+        SCOPED_TRACE(name + ", off by " + std::to_string(offset) + " with weights times " + std::to_string(weight) +
+                     ", at " + std::to_string(fraction));
         const double t = original.domain().locate(fraction);
         KLOVBSpline3D curve(original);
         const ReportLog reports;
@@ -251,7 +315,8 @@ TEST(PeriodicCurves, OpenOnlyWhereTheirEndsMeetWithinTheTolerance) {
         ASSERT_TRUE(opened.isWellFormed() && !opened.isPeriodic());
         for (const double s : sampleParameters(opened.knots(), 9)) {
           const double at = original.domain().principalParam(s);
-          EXPECT_THAT(opened.eval(s).GetCoords(), IsNear(original.eval(at).GetCoords(), Gk_Def::FuzzPos)) << "at " << s;
+          EXPECT_LE(opened.eval(s).GetCoords().DistanceTo(original.eval(at).GetCoords()), Gk_Def::FuzzPos)
+              << "at " << s;
         }
       }
     }
