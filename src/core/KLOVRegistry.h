@@ -42,6 +42,16 @@ class Registry {
     return Result(object);
   }
 
+  /// What `findOrAdd` gives as a handle, except that an object registered under `id` that no handle holds yet is
+  /// left alone and the result is empty: it is what `Create` has just handed to a caller who has still to take it, and
+  /// a handle taken and dropped here would free it under that caller.
+  template <class Handle, class Make>
+  Handle findHeldOrAdd(std::uint64_t id, Make make) {
+    const KLOVMutex::LockGuard_t lock(_mutex);
+    if (T* found = find(id)) return found->GetReferenceCount() > 0 ? Handle(found) : Handle();
+    return findOrAdd<Handle>(id, make);
+  }
+
   /// Lets go of one reference on `object`. The last one on an object that stands at `entry` takes the entry out under
   /// the lock, so that no lookup finds the object dying, and deletes the object after the lock is free: the object's
   /// members may hold objects of other registries. An object that no lookup can reach needs no lock.

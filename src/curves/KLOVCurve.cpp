@@ -120,6 +120,12 @@ template class SharedCurve<3>;
 
 KLOVCurve3D::Registry KLOVCurve3D::_mapIdToCurve;
 
+namespace {
+
+bool isSameMap(const Gk_LinMap& a, const Gk_LinMap& b) { return a.scale() == b.scale() && a.shift() == b.shift(); }
+
+}  // namespace
+
 template <class Result>
 Result KLOVCurve3D::findOrMake(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
   if (!check(base.IsValid())) return nullptr;
@@ -149,6 +155,19 @@ KLOVCurve3D* KLOVCurve3D::Create(const KLOVBaseCurve3DHandle& base, Gk_LinMap* m
 
 KLOVCurve3DHandle KLOVCurve3D::CreateHandle(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
   return findOrMake<KLOVCurve3DHandle>(base, map);
+}
+
+KLOVCurve3DHandle KLOVCurve3D::CreateAsIs(const KLOVBaseCurve3DHandle& base) {
+  if (!check(base.IsValid())) return nullptr;
+  const std::uint64_t id = base->GetPersistentIdentifier();
+  const Gk_LinMap own = base->GetParamMap();
+  const KLOVCurve3DHandle found =
+      base->IsMappingHandledByNativeSystem()
+          ? CreateHandle(base, nullptr)
+          : _mapIdToCurve.findHeldOrAdd<KLOVCurve3DHandle>(id, [&] { return new KLOVCurve3D(base, own, id); });
+  // A registered curve handed in as the base is as it is already.
+  const bool isAsIs = found && (found == base || (found->_base == base && isSameMap(found->_map, own)));
+  return isAsIs ? found : KLOVCurve3DHandle(new KLOVCurve3D(base, own, {}));
 }
 
 KLOVCurve3D* KLOVCurve3D::CreateNotShared(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
@@ -191,20 +210,21 @@ KLOVResult KLOVCurve3D::GetLimits(KLOVPoint& start, KLOVPoint3D& end) const {
 }
 
 void KLOVCurve3D::apply(const KLOVMorph3D& morph) {
-  SharedCurve::apply(morph);
-  if (_base) _map = _base->GetParamMap();
-}
-
-void KLOVCurve3D::applyKeepingParameter(const KLOVMorph3D& morph) {
   if (!_base) return;
-  if (auto* inner = dynamic_cast<KLOVCurve3D*>(_base.get())) return inner->applyKeepingParameter(morph);
+  // A shared curve inside keeps the points at its own parameters where they were, so this map stays as it is.
+  if (auto* inner = dynamic_cast<KLOVCurve3D*>(_base.get())) return inner->apply(morph);
 
-  // A line's own parameter is a length, which a scaling changes; its parameter map tells by how much.
+  // The base curve's own map names its points by a parameter x that the morph keeps: its point at after(x) is the
+  // image of its point at before(x), as a line's parameter is a length that a scaling stretches. So the base parameter
+  // t becomes after(before⁻¹(t)), and the map follows.
   const Gk_LinMap before = _base->GetParamMap();
   _base->apply(morph);
   const Gk_LinMap after = _base->GetParamMap();
-  if (after.scale() == before.scale() && after.shift() == before.shift()) return;
-  _map = {_map.scale() / before.scale() * after.scale(), after.apply(before.invert(_map.shift()))};
+  if (isSameMap(_map, before) || before.scale() == 0.0) {
+    _map = after;
+    return;
+  }
+  _map.compose(before.inverse(), true).compose(after, true);
 }
 
 KLOVBSplineDef3D KLOVCurve3D::bspline(double tolerance, double* error) const {

@@ -86,9 +86,11 @@ extern template class KLOV_GEOMETRY_API SharedCurve<3>;
 /// curve that was found with its count unchanged. When its last handle lets go, the curve leaves the registry and `Get`
 /// of its identifier returns null. Any thread may call the static operations.
 ///
-/// A curve that another thread may release is used only while a handle holds it. `Create` for a base whose curve
-/// another thread may be letting go is therefore a race: the curve can die before the caller takes its handle. On
-/// threads, use `CreateHandle`, which takes the handle under the registry's lock.
+/// Take a new curve into a handle at once, or use `CreateHandle`: until a handle holds it, whatever takes a handle on
+/// it and lets go frees it, on the caller's own thread too. The library's own constructions on a base curve leave such
+/// a curve alone (see `CreateAsIs`). A curve that another thread may release is used only while a handle holds it.
+/// `Create` for a base whose curve another thread may be letting go is therefore a race: the curve can die before the
+/// caller takes its handle. On threads, use `CreateHandle`, which takes the handle under the registry's lock.
 class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
  public:
   using SharedCurve::bspline;
@@ -99,6 +101,13 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
 
   /// What `Create` gives, held by a handle that is taken before any other thread can let go of the curve.
   static KLOVCurve3DHandle CreateHandle(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
+
+  /// A shared curve of `base` in the base's own parameters (its `GetParamMap()`), whatever else of the base is
+  /// registered: the registered curve if it is such a curve over `base` itself and a handle holds it, else a new one
+  /// that is registered if the base had none, and otherwise not. A curve that `Create` has handed out and that no
+  /// handle holds yet is left as it is, count and all. A registered curve handed in as `base` comes back itself.
+  /// Surfaces built on a profile wrap it so. An empty handle is a failed check and gives null.
+  static KLOVCurve3DHandle CreateAsIs(const KLOVBaseCurve3DHandle& base);
 
   /// Always a new curve, which is not registered.
   static KLOVCurve3D* CreateNotShared(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
@@ -122,11 +131,10 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
   bool GetParamShift(double& shift) const override;
   KLOVResult GetLimits(KLOVPoint& start, KLOVPoint3D& end) const override;
 
-  /// Transforms the base curve and takes its `GetParamMap()` for the map, so a negation is lost.
+  /// Transforms the base curve so that the point at every parameter becomes the image of what it was. A map that is
+  /// the base curve's `GetParamMap()` becomes the base curve's new one; any other map, a negation included, is carried
+  /// across what the morph does to the base curve's parameter.
   void apply(const KLOVMorph3D& morph) override;
-
-  /// Transforms the base curve so that the point at every parameter becomes the image of what it was.
-  void applyKeepingParameter(const KLOVMorph3D& morph);
 
   KLOVBSplineDef3D bspline(double tolerance, double* error) const override;
 

@@ -48,7 +48,7 @@ bool isPinched(const Departure& start, double size) {
 }
 
 IsoCurve movedCopy(const KLOVCurve3D& profile, const KLOVMorph3D& morph) {
-  // The visitor moves the copy before it is shared: a shared curve that is transformed loses its map.
+  // The visitor builds the copy moved, and in the profile's parameters.
   Gk_IsoParamCurveCallback copier(Gk_Domain(), 1.0, morph);
   profile.traverse(&copier);
   const KLOVCurve3DHandle copy = copier.getResult();

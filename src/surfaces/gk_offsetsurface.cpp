@@ -20,7 +20,7 @@ bool isBoxable(const Gk_Domain& domain) { return domain.isFinite() && domain.low
 }  // namespace
 
 Gk_OffsetSurface3Def::Gk_OffsetSurface3Def(const Gk_BaseSurface3Handle& base, double distance)
-    : _reference(Gk_Surface3::CreateHandle(base, true, {})), _offset(distance) {}
+    : _reference(Gk_Surface3::CreateAsIs(base)), _offset(distance) {}
 
 const Gk_BaseSurface3Handle& Gk_OffsetSurface3Def::baseSurface() const {
   static const Gk_BaseSurface3Handle none;

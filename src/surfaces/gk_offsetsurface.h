@@ -15,7 +15,8 @@ class KLOV_GEOMETRY_API Gk_OffsetSurface3Def {
   Gk_OffsetSurface3Def(const Gk_OffsetSurface3Def& other, double distance)
       : _reference(other._reference), _offset(other._offset + distance) {}
 
-  /// Refers to the registered face of `base`, which is made forward and without a map if it is new.
+  /// Offsets `base` along its own normal, in its own parameters, whatever faces of it are registered: the reference is
+  /// `Gk_Surface3::CreateAsIs(base)`, which names the base to an exporter all the same.
   Gk_OffsetSurface3Def(const Gk_BaseSurface3Handle& base, double distance);
   Gk_OffsetSurface3Def(const Gk_Surface3Handle& face, double distance) : _reference(face), _offset(distance) {}
 

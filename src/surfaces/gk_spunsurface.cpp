@@ -56,7 +56,7 @@ double shiftInto(const Gk_Domain& domain, double u, const KLOVCurve3D& profile) 
 Gk_SpunSurface3Def::Gk_SpunSurface3Def(const KLOVBaseCurve3DHandle& profile, const KLOVPoint3D& root,
                                        const KLOVPoint3D& direction, const KLOVPoint3D& xDirection,
                                        const Gk_Domain& domain)
-    : Gk_SpunSurface3Def(KLOVCurve3D::CreateHandle(profile, nullptr), root, direction, xDirection, domain) {}
+    : Gk_SpunSurface3Def(KLOVCurve3D::CreateAsIs(profile), root, direction, xDirection, domain) {}
 
 Gk_SpunSurface3Def::Gk_SpunSurface3Def(const KLOVCurve3DHandle& profile, const KLOVPoint3D& root,
                                        const KLOVPoint3D& direction, const KLOVPoint3D& xDirection,
@@ -69,7 +69,7 @@ KLOVBaseCurve3DHandle Gk_SpunSurface3Def::spinCurve() const {
 
 void Gk_SpunSurface3Def::apply(const KLOVMorph3D& morph) {
   if (!check(_profile.IsValid())) return;
-  _profile->applyKeepingParameter(morph);
+  _profile->apply(morph);
   _axis = {morph.mapPoint(_axis.rootPoint()), morph.mapVector(_axis.direction()).Normalize()};
   _xDirection.Transform(morph, true);
 }

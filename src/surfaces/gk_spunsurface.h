@@ -16,7 +16,8 @@ class KLOV_GEOMETRY_API Gk_SpunSurface3Def {
  public:
   Gk_SpunSurface3Def() = default;
 
-  /// Holds the shared curve of `profile`, which is registered if it is new. `direction` may have any length.
+  /// Holds `KLOVCurve3D::CreateAsIs(profile)`: the profile in its own parameters, whatever shared curve of it is
+  /// registered. `direction` may have any length.
   Gk_SpunSurface3Def(const KLOVBaseCurve3DHandle& profile, const KLOVPoint3D& root, const KLOVPoint3D& direction,
                      const KLOVPoint3D& xDirection, const Gk_Domain& domain = {});
 

@@ -13,7 +13,9 @@ Result Gk_Surface3::findOrMake(const Gk_BaseSurface3Handle& base, bool forward, 
   const auto make = [&](Registry::Entry entry) { return new Gk_Surface3(base, forward, map, entry); };
   if (!base->IsMappingHandledByNativeSystem()) return _mapIdToSurface.findOrAdd<Result>(id, [&] { return make(id); });
 
-  // The base guards its own map. Of the faces that threads offer it at once it keeps one, and all of them take that.
+  // The lock spans the native map's calls, so that threads that ask at once for the face of one base get one face,
+  // whichever of the faces offered to it the base's map keeps.
+  const KLOVMutex::LockGuard_t lock(_mapIdToSurface.mutex());
   Gk_BaseSurface3Handle kept;
   base->GetFromNativeMap(id, kept);
   if (!kept) {
@@ -31,6 +33,18 @@ Gk_Surface3* Gk_Surface3::Create(const Gk_BaseSurface3Handle& base, bool forward
 
 Gk_Surface3Handle Gk_Surface3::CreateHandle(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map) {
   return findOrMake<Gk_Surface3Handle>(base, forward, map);
+}
+
+Gk_Surface3Handle Gk_Surface3::CreateAsIs(const Gk_BaseSurface3Handle& base) {
+  if (!check(base.IsValid())) return nullptr;
+  const std::uint64_t id = base->GetPersistentIdentifier();
+  const Gk_Surface3Handle found =
+      base->IsMappingHandledByNativeSystem()
+          ? CreateHandle(base, true, {})
+          : _mapIdToSurface.findHeldOrAdd<Gk_Surface3Handle>(id, [&] { return new Gk_Surface3(base, true, {}, id); });
+  // A face handed in as the base is as it is already.
+  const bool isAsIs = found && (found == base || (found->_base == base && found->_forward && !found->_isMapped));
+  return isAsIs ? found : Gk_Surface3Handle(new Gk_Surface3(base, true, {}, {}));
 }
 
 Gk_Surface3* Gk_Surface3::Get(std::uint64_t id) { return _mapIdToSurface.find(id); }

@@ -21,9 +21,11 @@ using Gk_Surface3Handle = KLOVHandle<Gk_Surface3>;
 /// count 0, for the caller to take into a handle (one that no handle takes is never freed), and a face that was found
 /// with its count unchanged. Any thread may call the static operations.
 ///
-/// A face that another thread may release is used only while a handle holds it. `Create` for a base whose face another
-/// thread may be letting go is therefore a race: the face can die before the caller takes its handle. On threads, use
-/// `CreateHandle`, which takes the handle under the registry's lock.
+/// Take a new face into a handle at once, or use `CreateHandle`: until a handle holds it, whatever takes a handle on it
+/// and lets go frees it, on the caller's own thread too. The library's own constructions on a base leave such a face
+/// alone (see `CreateAsIs`). A face that another thread may release is used only while a handle holds it. `Create` for
+/// a base whose face another thread may be letting go is therefore a race: the face can die before the caller takes
+/// its handle. On threads, use `CreateHandle`, which takes the handle under the registry's lock.
 class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
  public:
   /// The face of `base`, for the caller to take into a handle. If it has one already, `forward` and `map` are ignored.
@@ -33,6 +35,13 @@ class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
 
   /// What `Create` gives, held by a handle that is taken before any other thread can let go of the face.
   static Gk_Surface3Handle CreateHandle(const Gk_BaseSurface3Handle& base, bool forward, const Gk_BiLinMap& map);
+
+  /// A face of `base` that is forward and in the base's own parameters, whatever else of the base is registered: the
+  /// registered face if it is such a face over `base` itself and a handle holds it, else a new one that is registered
+  /// if the base had none, and otherwise not. A face that `Create` has handed out and that no handle holds yet is left
+  /// as it is, count and all. A registered face handed in as `base` comes back itself. Geometry built on a base wraps
+  /// it so. A null base is a failed check and gives null.
+  static Gk_Surface3Handle CreateAsIs(const Gk_BaseSurface3Handle& base);
 
   /// The face registered under `id`, or null. Takes no reference.
   static Gk_Surface3* Get(std::uint64_t id);

@@ -23,7 +23,7 @@ const KLOVBaseCurve3DHandle& Gk_SweptSurface3Def::sweepCurve() const {
 
 void Gk_SweptSurface3Def::apply(const KLOVMorph3D& morph) {
   if (!check(_curve.IsValid())) return;
-  _curve->applyKeepingParameter(morph);
+  _curve->apply(morph);
   _direction.Transform(morph, true);
 }
 

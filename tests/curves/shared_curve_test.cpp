@@ -1,4 +1,9 @@
+#include <cmath>
+#include <functional>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "curve_fixtures.h"
 #include "framework/KLOVIdentifier.h"
@@ -137,16 +142,114 @@ TEST(SharedCurve, WorksInItsOwnParameter) {
 }
 
 TEST(SharedCurve, TakesItsBaseCurvesMapByDefaultAndAfterATransform) {
+  const KLOVCurve3DHandle own = KLOVCurve3D::Create(newLine3D(), nullptr);
+  EXPECT_EQ(own->getMap().scale(), 2.0);
+  own->apply(KLOVMorph3D(10.0));
+  EXPECT_EQ(own->getMap().scale(), 20.0);
+
+  // A negation is the caller's map, which a transform keeps.
   const KLOVCurve3DHandle curve = KLOVCurve3D::Create(newLine3D(), nullptr);
   curve->negate();
   EXPECT_TRUE(curve->isNegate());
   EXPECT_THAT(curve->eval(3, nullptr), IsNear(KLOVPoint3D(1, 0, -6), 0.0));
   curve->apply(KLOVMorph3D(10.0));
-  EXPECT_THAT(curve->eval(3, nullptr), IsNear(KLOVPoint3D(10, 0, 60), 0.0));
+  EXPECT_TRUE(curve->isNegate());
+  EXPECT_THAT(curve->eval(3, nullptr), IsNear(KLOVPoint3D(10, 0, -60), 0.0));
 
   const KLOVCurve2DHandle flat = share(newLine2D(), {-1, 0});
   flat->apply(KLOVMorph2D(10.0));
   EXPECT_THAT(flat->eval(3, nullptr), IsNear(KLOVPoint2D(10, -60), 0.0));
+}
+
+/// Applies `morph` to the curve that `make` gives and expects each point at the same parameter to be the image of
+/// the point there before.
+template <int N, class Make, class Morph>
+void expectImagesAfter(const Make& make, const Morph& morph) {
+  const auto curve = make();
+  const double params[] = {-1.3, 0.0, 0.4, 1.0, 2.2};
+  std::vector<PointOf<N>> before;
+  for (const double s : params) before.push_back(curve->eval(s, nullptr));
+  curve->apply(morph);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_THAT(curve->eval(params[i], nullptr), IsNear(morph.mapPoint(before[i]), 1e-12)) << "at " << params[i];
+  }
+}
+
+TEST(SharedCurve, MovesThePointAtEachParameterToItsImageWhateverItsMap) {
+  KLOVAffine3D flip;
+  flip.SetColumn(1, {0, -1, 0});
+  const std::pair<const char*, KLOVMorph3D> morphs[] = {
+      {"translation", KLOVMorph3D(KLOVPoint3D(0, 10, -3))},
+      {"rotation", KLOVMorph3D(KLOVPoint3D(1, 2, 2), 0.9)},
+      {"growth", KLOVMorph3D(KLOVAffine3D(), {1, -2, 0.5}, 2.5)},
+      {"shrinking", KLOVMorph3D(0.2)},
+      {"mirror", KLOVMorph3D(flip, {0.3, 0, 0}, 1.0)},
+      {"turned and grown mirror", KLOVMorph3D(KLOVAffine3D({0, 0, 1}, 0.4).multiply(flip), {}, 3.0)},
+  };
+  const std::pair<const char*, std::function<KLOVCurve3DHandle()>> curves[] = {
+      {"reversed line",
+       [] {
+         return share(newLine3D(), {-1.5, 0.5});
+       }},
+      {"line in its own map", [] { return KLOVCurve3DHandle(KLOVCurve3D::Create(newLine3D(), nullptr)); }},
+      {"negated line",
+       [] {
+         const KLOVCurve3DHandle curve = KLOVCurve3D::Create(newLine3D(), nullptr);
+         curve->negate();
+         return curve;
+       }},
+      {"scaled and shifted B-spline",
+       [] {
+         return share(new KLOVBSCurve3D(wavyCurve()), {-0.5, 1});
+       }},
+      {"stretched ellipse",
+       [] {
+         return share(new KLOVEllipse3D(tiltedEllipse()), {3, -1});
+       }},
+      {"reversed periodic ellipse",
+       [] {
+         return share(new KLOVPeriodicCurve3D(new KLOVEllipse3D(tiltedEllipse()), {0, 1}), {-2, 1});
+       }},
+      {"line in two maps",
+       [] {
+         Gk_LinMap inner(-2, 0.5);
+         return share(KLOVCurve3D::CreateNotShared(newLine3D(), &inner), {3, 1});
+       }},
+  };
+  for (const auto& [curve, make] : curves) {
+    for (const auto& [kind, morph] : morphs) {
+      SCOPED_TRACE(std::string(curve) + ", " + kind);
+      expectImagesAfter<3>(make, morph);
+    }
+  }
+
+  KLOVAffine2D turn;
+  turn.SetColumn(0, {std::cos(0.9), std::sin(0.9)});
+  turn.SetColumn(1, {-std::sin(0.9), std::cos(0.9)});
+  KLOVAffine2D flipInThePlane;
+  flipInThePlane.SetColumn(1, {0, -1});
+  const std::pair<const char*, KLOVMorph2D> flatMorphs[] = {
+      {"translation", KLOVMorph2D(KLOVPoint2D(0, 10))},
+      {"rotation", KLOVMorph2D(turn, {}, 1.0)},
+      {"growth", KLOVMorph2D(KLOVAffine2D(), {1, -2}, 2.5)},
+      {"mirror", KLOVMorph2D(flipInThePlane, {0.3, 0}, 1.0)},
+  };
+  const std::pair<const char*, std::function<KLOVCurve2DHandle()>> flatCurves[] = {
+      {"reversed line",
+       [] {
+         return share(newLine2D(), {-1.5, 0.5});
+       }},
+      {"scaled and shifted B-spline",
+       [] {
+         return share(new KLOVBSCurve2D(flatten(wavyCurve())), {-0.5, 1});
+       }},
+  };
+  for (const auto& [curve, make] : flatCurves) {
+    for (const auto& [kind, morph] : flatMorphs) {
+      SCOPED_TRACE(std::string("in the plane, ") + curve + ", " + kind);
+      expectImagesAfter<2>(make, morph);
+    }
+  }
 }
 
 TEST(SharedCurve, LeavesArraysThatItsBaseHandsOutAlone) {

@@ -44,6 +44,7 @@ TEST(SharedCurve, IsHeldBeforeAnotherThreadCanLetGoOfIt) {
 TEST(SharedCurve, IsOneForABaseWithItsOwnMapWhenEightThreadsAskAtOnce) {
   for (int trial = 0; trial < 100 && !HasFailure(); ++trial) {
     expectOneObjectForOneBaseOnEightThreads<CurvesInTheirBasesMaps>();
+    expectOneObjectForOneBaseOnEightThreads<CurvesInMapsThatKeepTheLast>();
   }
 }
 

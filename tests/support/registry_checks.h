@@ -74,16 +74,24 @@ struct Faces {
   static void empty() { Gk_Surface3::ReleaseIdToSurfaceMap(); }
 };
 
+/// Which of the objects written to a native map under one identifier it keeps.
+enum class Keeps { First, Last };
+
 /// A base that keeps its shared object in a map of its own, under a lock of its own, as a base of another system may.
-template <class Concrete, class Handle>
+template <class Concrete, class Handle, Keeps keeps = Keeps::First>
 class WithItsOwnMap : public Concrete {
  public:
   using Concrete::Concrete;
 
   bool IsMappingHandledByNativeSystem() const override { return true; }
   bool AddToNativeMap(std::uint64_t id, Handle object) const override {
+    Handle replaced;  // dies after the lock is free
     const std::lock_guard lock(_mutex);
-    return _map.emplace(id, object).second;
+    if (keeps == Keeps::First) return _map.emplace(id, object).second;
+    Handle& slot = _map[id];
+    replaced = slot;
+    slot = object;
+    return true;
   }
   bool RemoveFromNativeMap(std::uint64_t id) const override {
     Handle leaving;  // dies after the lock is free
@@ -115,6 +123,14 @@ struct CurvesInTheirBasesMaps : CurvesInSpace {
 struct FacesInTheirBasesMaps : Faces {
   static Base newBase() { return Faces::newBase<WithItsOwnMap<Gk_Plane3, Base>>(); }
   static void letGo(const Base& base) { base->RemoveFromNativeMap(base->GetPersistentIdentifier()); }
+};
+
+struct CurvesInMapsThatKeepTheLast : CurvesInTheirBasesMaps {
+  static Base newBase() { return CurvesInSpace::newBase<WithItsOwnMap<KLOVLine3D, Base, Keeps::Last>>(); }
+};
+
+struct FacesInMapsThatKeepTheLast : FacesInTheirBasesMaps {
+  static Base newBase() { return Faces::newBase<WithItsOwnMap<Gk_Plane3, Base, Keeps::Last>>(); }
 };
 
 /// A base whose persistent identifier changes when its holder says so.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "curves/KLOVConstRadiusRBBlendDef.h"
+#include "curves/KLOVLine.h"
 #include "framework/KLOVIdentifier.h"
 #include "support/matchers.h"
 #include "support/registry_checks.h"
@@ -13,7 +14,9 @@
 #include "surfaces/KLOVGkSurfCallBack.h"
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_cone.h"
+#include "surfaces/gk_offsetsurface.h"
 #include "surfaces/gk_plane.h"
+#include "surfaces/gk_spunsurface.h"
 #include "surfaces/gk_surfacexltr.h"
 
 namespace {
@@ -94,6 +97,32 @@ TEST(FaceRegistry, LetsAFaceLeaveUnderTheIdentifierItCameWith) {
 TEST(FaceRegistry, FreesAFaceAfterItsLastHandleWhateverWayItWasTaken) {
   expectFreedAfterTheLastHandle<Faces>();
   expectFreedAfterTheLastHandle<NativeFaces>();
+}
+
+// Until the caller takes a handle, a handle taken and dropped on its face or curve would free it.
+TEST(FaceRegistry, LeavesWhatCreateHandedOutToItsCallerWhileOffsetsAndSpunSurfacesAreBuiltOnItsBase) {
+  const Gk_BaseSurface3Handle base = plane();
+  const KLOVBaseCurve3DHandle line = new KLOVLine3D(KLOVPoint3D(2, 0, 0), KLOVPoint3D(0, 0, 1));
+  Gk_LinMap reversing(-1, 0);
+  for (const bool isAsIs : {true, false}) {
+    SCOPED_TRACE(isAsIs ? "forward and unmapped" : "reversed and mapped");
+    Gk_Surface3* const face = Gk_Surface3::Create(base, isAsIs, isAsIs ? Gk_BiLinMap() : crossingMap());
+    KLOVCurve3D* const curve = KLOVCurve3D::Create(line, isAsIs ? nullptr : &reversing);
+    {
+      const Gk_OffsetSurface3 offset(base, 1.0);
+      const Gk_SpunSurface3 spun(line, {}, {0, 0, 1}, {1, 0, 0});
+      EXPECT_THAT(offset.eval({0.5, 0.25}), IsNear(KLOVPoint3D(0.5, 0.25, 1), 0.0));
+      EXPECT_THAT(spun.eval({3, 0}), IsNear(KLOVPoint3D(2, 0, 3), 0.0));
+    }
+    ASSERT_EQ(Gk_Surface3::Get(base->GetPersistentIdentifier()), face);
+    ASSERT_EQ(KLOVCurve3D::Get(line->GetPersistentIdentifier()), curve);
+    EXPECT_EQ(face->GetReferenceCount(), 0);
+    EXPECT_EQ(curve->GetReferenceCount(), 0);
+    const Gk_Surface3Handle heldFace = face;
+    const KLOVCurve3DHandle heldCurve = curve;
+  }
+  EXPECT_EQ(base->GetReferenceCount(), 1);
+  EXPECT_EQ(line->GetReferenceCount(), 1);
 }
 
 TEST(Face, TurnsTheNormalByItsMapAndOnlyInEvalByItsSense) {

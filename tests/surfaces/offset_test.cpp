@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -105,6 +107,56 @@ TEST(Offset, LiesAlongTheNormalOfItsFaceAndFlattensInThatFacesParameters) {
     EXPECT_GT(frame.normal() * reference.normal(), 0.99);
     EXPECT_LE(flatteningError(offset, c.span), (flat->isAnalytic() ? 1e-13 : 1e-2) * c.size);
   }
+}
+
+// A base has one registered face, so each other face stands alone in the registry while its offset is made.
+TEST(Offset, OfABaseLiesAlongItsOwnNormalInItsOwnParametersWhateverFaceOfItIsRegistered) {
+  const std::pair<const char*, Gk_Surface3Handle (*)(const Surface&)> others[] = {
+      {"a reversed face", [](const Surface& base) { return Gk_Surface3::CreateHandle(base, false, {}); }},
+      {"a face that swaps u and v",
+       [](const Surface& base) {
+         return Gk_Surface3::CreateHandle(base, true, {Gk_LinMap(), Gk_LinMap(), true});
+       }},
+      {"a reversed face that scales u and v",
+       [](const Surface& base) {
+         return Gk_Surface3::CreateHandle(base, false, {Gk_LinMap(3, 0), Gk_LinMap(0.5, 1), false});
+       }},
+  };
+  int tried = 0;
+  for (const SurfaceCase& c : bareSurfaces(1.0)) {
+    const bool isWanted = c.name.starts_with("plane") || c.name.starts_with("cylinder") ||
+                          c.name.starts_with("torus") || c.name.starts_with("B-spline sheet") ||
+                          c.name.starts_with("periodic B-spline");
+    if (!isWanted) continue;
+    ++tried;
+    const std::vector<KLOVPoint2D> grid = gridOver(c.span, 5);
+    for (const double d : {0.3, -0.2}) {
+      SCOPED_TRACE(c.name + ", offset by " + std::to_string(d));
+      std::vector<KLOVPoint3D> alone;
+      {
+        const Gk_OffsetSurface3 offset(c.surface, d);
+        for (const KLOVPoint2D& uv : grid) {
+          Gk_Flat3 base(2);
+          c.surface->eval(uv, &base);
+          const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(base.derivative(1, 0), base.derivative(0, 1));
+          alone.push_back(offset.eval(uv));
+          EXPECT_THAT(alone.back(), IsNear(base.location() + normal.Normalize() * d, 1e-12));
+        }
+      }
+      for (const auto& [name, faceOf] : others) {
+        SCOPED_TRACE(std::string("while ") + name + " is registered");
+        const std::uint64_t id = c.surface->GetPersistentIdentifier();
+        const Gk_Surface3Handle other = faceOf(c.surface);
+        ASSERT_EQ(Gk_Surface3::Get(id), other.get());
+        const Gk_OffsetSurface3 offset(c.surface, d);
+        for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_THAT(offset.eval(grid[i]), IsNear(alone[i], 0.0));
+        // What an exporter reports of it.
+        EXPECT_EQ(offset.ReferenceSurface()->GetPersistentIdentifier(), id);
+        EXPECT_EQ(offset.offset(), d);
+      }
+    }
+  }
+  EXPECT_EQ(tried, 5);
 }
 
 TEST(Offset, FlattensExactlyWhereARadiusPassesThroughZero) {

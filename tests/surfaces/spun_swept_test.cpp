@@ -59,6 +59,63 @@ TEST(SpunAndSwept, MoveTheProfileAsItIsMapped) {
   }
 }
 
+// A base has one registered shared curve, so each mapped one stands alone in the registry while the surfaces are made.
+TEST(SpunAndSwept, OfABaseProfileFollowItInItsOwnParametersWhateverSharedCurveOfItIsRegistered) {
+  const std::pair<const char*, Gk_LinMap> maps[] = {{"a reversing map", {-1, 0.3}}, {"a scaling map", {2.5, -0.4}}};
+  const std::pair<const char*, KLOVBaseCurve3DHandle (*)()> bases[] = {
+      {"line",
+       [] {
+         return KLOVBaseCurve3DHandle(new KLOVLine3D({1, 0, 0}, {1, 0, 2}));
+       }},
+      {"ellipse",
+       [] {
+         return KLOVBaseCurve3DHandle(new KLOVEllipse3D({4, 0, 0}, kX, {0, 1, 1}));
+       }},
+      {"rational B-spline",
+       [] {
+         return curveOf(makeCurve({3, 5, Ends::Clamped}, true));
+       }},
+  };
+  const Point root(1, 2, 3);
+  for (const auto& [kind, make] : bases) {
+    SCOPED_TRACE(kind);
+    const KLOVBaseCurve3DHandle base = make();
+    const KLOVCurve3DHandle own = KLOVCurve3D::CreateNotShared(base, nullptr);
+    const Gk_Domain range = own->principalRange();
+    const Gk_Domain domain = range.isSet() ? range : Gk_Domain(-1, 2);
+    std::vector<KLOVPoint2D> grid;
+    for (const double u : {0.1, 0.5, 0.85}) {
+      for (const double v : {0.0, 1.1, 4.0}) grid.emplace_back(domain.locate(u), v);
+    }
+    const auto pointsOf = [&](const Gk_BaseSurface3& surface) {
+      std::vector<Point> points;
+      for (const KLOVPoint2D& uv : grid) points.push_back(surface.eval(uv));
+      return points;
+    };
+
+    const std::vector<Point> spunAlone = pointsOf(Gk_SpunSurface3(base, root, kOblique, kY, domain));
+    const std::vector<Point> sweptAlone = pointsOf(Gk_SweptSurface3(base, kOblique));
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      const Point profile = own->eval(grid[i][0], nullptr);
+      EXPECT_THAT(spunAlone[i], IsNear(root + KLOVAffine3D(kOblique, grid[i][1]) * (profile - root), 1e-13));
+      EXPECT_THAT(sweptAlone[i], IsNear(profile + kOblique * grid[i][1], 1e-13));
+    }
+    for (const auto& [name, map] : maps) {
+      SCOPED_TRACE(std::string("while a shared curve with ") + name + " is registered");
+      const KLOVCurve3DHandle other = shared(base, map);
+      ASSERT_EQ(KLOVCurve3D::Get(base->GetPersistentIdentifier()), other.get());
+      const Gk_SpunSurface3 spun(base, root, kOblique, kY, domain);
+      EXPECT_EQ(spun.RevolvedCurve()->GetPersistentIdentifier(), base->GetPersistentIdentifier());
+      const std::vector<Point> spunPoints = pointsOf(spun);
+      const std::vector<Point> sweptPoints = pointsOf(Gk_SweptSurface3(base, kOblique));
+      for (std::size_t i = 0; i < grid.size(); ++i) {
+        EXPECT_THAT(spunPoints[i], IsNear(spunAlone[i], 0.0));
+        EXPECT_THAT(sweptPoints[i], IsNear(sweptAlone[i], 0.0));
+      }
+    }
+  }
+}
+
 TEST(SpunAndSwept, InvertToTheNearestPoint) {
   for (const auto& [name, curve, domain] : profiles()) {
     SCOPED_TRACE(name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 #include "support/matchers.h"
@@ -10,6 +11,7 @@
 #include "surfaces/gk_offsetsurface.h"
 #include "surfaces/gk_plane.h"
 #include "surfaces/gk_spunsurface.h"
+#include "surfaces/gk_torus.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ TEST(SurfaceThreads, AFaceIsHeldBeforeAnotherThreadCanLetGoOfIt) {
 TEST(SurfaceThreads, ABaseWithItsOwnMapHasOneFaceWhenEightThreadsAskAtOnce) {
   for (int trial = 0; trial < 100 && !HasFailure(); ++trial) {
     expectOneObjectForOneBaseOnEightThreads<FacesInTheirBasesMaps>();
+    expectOneObjectForOneBaseOnEightThreads<FacesInMapsThatKeepTheLast>();
   }
 }
 
@@ -88,6 +91,34 @@ TEST(SurfaceThreads, OffsetsAndSpunSurfacesOfOneBaseComeAndGoOnTwoThreads) {
 
   expectNoneSurvive<Faces>(plane);
   expectNoneSurvive<CurvesInSpace>(profile);
+}
+
+// One thread keeps registering a reversed face of the torus and a reversed shared curve of the profile and dropping
+// them, while the other builds offsets and spun surfaces of the two.
+TEST(SurfaceThreads, OffsetsAndSpunSurfacesOfABaseDoNotDependOnWhatAnotherThreadRegistersOfIt) {
+  constexpr int kRounds = 3000;
+  const Gk_BaseSurface3Handle torus = new Gk_Torus3(Gk_Torus3Def(circle(3), 1, true));
+  const KLOVBaseCurve3DHandle profile = new KLOVLine3D(KLOVPoint3D(2, 0, 0), KLOVPoint3D(0, 0, 1));
+  const KLOVPoint2D uv(0.4, 1.3);
+  const KLOVPoint3D offsetPoint = Gk_OffsetSurface3(torus, 0.5).eval(uv);
+  const KLOVPoint3D spunPoint = Gk_SpunSurface3(profile, {}, {0, 0, 1}, {1, 0, 0}).eval(uv);
+  std::atomic<int> wrong = 0;
+  onThreads(2, [&](int thread) {
+    Gk_LinMap reversing(-1, 0);
+    for (int round = 0; round < kRounds; ++round) {
+      if (thread == 0) {
+        const Gk_Surface3Handle face = Gk_Surface3::CreateHandle(torus, false, {});
+        const KLOVCurve3DHandle curve = KLOVCurve3D::CreateHandle(profile, &reversing);
+        continue;
+      }
+      const bool isRight = Gk_OffsetSurface3(torus, 0.5).eval(uv).DistanceTo(offsetPoint) == 0.0 &&
+                           Gk_SpunSurface3(profile, {}, {0, 0, 1}, {1, 0, 0}).eval(uv).DistanceTo(spunPoint) == 0.0;
+      wrong += isRight ? 0 : 1;
+    }
+  });
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(torus->GetReferenceCount(), 1);
+  EXPECT_EQ(profile->GetReferenceCount(), 1);
 }
 
 TEST(SurfaceThreads, FacesComeAndGoOnSevenWhileAnEighthEmptiesTheRegistry) { expectServesThreadsWhileEmptied<Faces>(); }
