@@ -1,6 +1,7 @@
 // What single operations cost through the objects that a translator holds: on the real models if KLOV_MODELS names
 // them, and on generated shapes otherwise.
 
+#include <cmath>
 #include <memory>
 
 #include "bspline/editing/KLOVBSpline.h"
@@ -13,6 +14,7 @@
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
+#include "surfaces/gk_offsetsurface.h"
 #include "surfaces/gk_surface.h"
 #include "yardstick.h"
 
@@ -164,6 +166,57 @@ void addAnalyticJobs() {
   }
 }
 
+/// `net` with every control point moved onto one place, keeping the weights; with `spread`, each place is a few units
+/// in the last place apart, as rounding leaves points that a file meant to coincide.
+KLOVBSplineNetDef3D collapsedNet(const KLOVBSplineNetDef3D& net, bool spread) {
+  KLOVPolynetWeightPoint3D points(net.uSize(), net.vSize());
+  const KLOVPoint3D place = net.controlPoint(0, 0).GetCoords();
+  for (int i = 0; i < net.uSize(); ++i) {
+    for (int j = 0; j < net.vSize(); ++j) {
+      KLOVPoint3D at = place;
+      if (spread) {
+        for (int c = 0; c < 3; ++c) at[c] = std::nextafter(at[c], (i + j + c) % 2 == 0 ? 1e300 : -1e300);
+      }
+      points[i][j] = {at, net.controlPoint(i, j).GetWeight(), true};
+    }
+  }
+  return {net.uKnots().Copy(), net.vKnots().Copy(), points, net.isUPeriodic(), net.isVPeriodic()};
+}
+
+/// `reference` offset `levels` times, each by `distance`.
+Gk_BaseSurface3Handle offsetOf(const Gk_BaseSurface3Handle& reference, double distance, int levels) {
+  Gk_BaseSurface3Handle surface = reference;
+  for (int level = 0; level < levels; ++level) surface = new Gk_OffsetSurface3(surface, distance);
+  return surface;
+}
+
+/// A net whose control points all coincide is a point, whatever its offsets: its inversion should take at most ten
+/// times as long as that of an ordinary offset, however deeply nested.
+void addCollapsedNetJobs() {
+  const auto nearest = [](const Scattered& at) { return at.surface->invert(at.point, nullptr); };
+  const auto scattered = [](const Gk_BaseSurface3Handle& surface, const KLOVPoint3D& around, double size) {
+    Random random(7);
+    std::vector<Scattered> points;
+    const Gk_Surface3Handle face = Gk_Surface3::Create(surface, true, {});
+    for (int i = 0; i < 200; ++i) points.push_back({face, around + random.point(size)});
+    return points;
+  };
+  const KLOVBSplineNetDef3D net = makeNet({3, 3, Ends::Clamped}, {3, 3, Ends::Clamped}, true);
+  const Gk_BaseSurface3Handle ordinary = new Gk_BSSurface3(net);
+  const KLOVPoint3D middle = ordinary->eval(net.span().low() * 0.5 + net.span().high() * 0.5);
+  const std::string yardstick = "inversion on an offset of a net";
+  addJob({yardstick}, scattered(offsetOf(ordinary, 0.1, 1), middle, 10.0), nearest);
+  for (const bool spread : {false, true}) {
+    const Gk_BaseSurface3Handle point = new Gk_BSSurface3(collapsedNet(net, spread));
+    const std::string name = spread ? "a net collapsed within rounding" : "a collapsed net";
+    for (const int levels : {1, 4}) {
+      const std::string nesting = levels == 1 ? "an offset of " : std::to_string(levels) + " nested offsets of ";
+      addJob({"inversion on " + nesting + name, yardstick, 10.0},
+             scattered(offsetOf(point, 0.1, levels), net.controlPoint(0, 0).GetCoords(), 10.0), nearest);
+    }
+  }
+}
+
 /// Eight threads that each do the work of one should take at most 8/5 of its time.
 void addThreadJobs() {
   std::vector<SurfaceVisit> visits;
@@ -189,5 +242,6 @@ void addSpeedJobs() {
   addLongCurveJobs();
   addSurfaceJobs();
   addAnalyticJobs();
+  addCollapsedNetJobs();
   addThreadJobs();
 }

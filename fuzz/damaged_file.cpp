@@ -91,10 +91,12 @@ DamagedFile::Points DamagedFile::points(int count, int dimension) {
   Points result;
   const bool rational = choice(3) == 0;
   const double unit = rarely() ? real() : 1.0;
+  // Points that all coincide make a curve or a net one place, without tangents or a normal.
+  const bool atOnePlace = choice(16) == 0;
   // Odd values come a few at a time: at every sixteenth coordinate no net would be left without NaN.
   for (int i = 0; i < count; ++i) {
-    const bool repeats = i > 0 && choice(8) == 0;
-    const int source = repeats && flag() ? 0 : i - 1;
+    const bool repeats = i > 0 && (atOnePlace || choice(8) == 0);
+    const int source = repeats && (atOnePlace || flag()) ? 0 : i - 1;
     for (int c = 0; c < dimension; ++c) {
       result.coordinates.push_back(repeats ? result.coordinates[source * dimension + c] : unit * (byte() - 128) / 16);
     }

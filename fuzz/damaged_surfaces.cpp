@@ -44,8 +44,20 @@ Gk_Domain partOf(const KLOVCurve3DHandle& curve, DamagedFile& file) {
   return file.domain(curve.IsValid() ? curve->principalRange() : Gk_Domain());
 }
 
+/// A net whose control points all lie at one place, its first, as a file may hold a point for a face: a surface
+/// without a normal, which offsets and their searches must see through.
+KLOVBSplineNetDef3D collapsedNet(DamagedFile& file) {
+  KLOVBSplineNetDef3D net = file.net();
+  if (net.uSize() == 0 || net.vSize() == 0 || net.controlNet()[0].size() == 0) return net;
+  const KLOVPoint3D place = net.controlPoint(0, 0).GetCoords();
+  for (KLOVPolygonWeight3D& row : net.controlNet()) {
+    for (KLOVWeightPoint3D& point : row) point = {place, point.GetWeight(), true};
+  }
+  return net;
+}
+
 Gk_BaseSurface3Handle bareSurface(DamagedFile& file) {
-  switch (file.choice(10)) {
+  switch (file.choice(11)) {
     case 0:
       return new Gk_Plane3{file.point<3>(), file.point<3>(), file.point<3>()};
     case 1:
@@ -63,6 +75,8 @@ Gk_BaseSurface3Handle bareSurface(DamagedFile& file) {
       const KLOVCurve3DHandle curve = profile(file);
       return new Gk_SweptSurface3{curve, file.point<3>(), partOf(curve, file)};
     }
+    case 8:
+      return new Gk_BSSurface3(collapsedNet(file));
     default:
       return new Gk_BSSurface3(file.net());
   }

@@ -92,7 +92,14 @@ void BSplineCurveDef<N>::evalDeriv(double t, std::span<WeightPoint> derivatives)
     const SpanBasis basis(knots(), t, static_cast<int>(derivatives.size()) - 1);
     const WeightPoint* points = _points.begin() + basis.first();
     order = basis.order();
-    for (int k = 0; k <= order; ++k) derivatives[k] = blend(points, basis.row(k), basis.count());
+    derivatives[0] = blend(points, basis.row(0), basis.count());
+    // The derivatives of the basis add up to zero, so offsets from one control point may stand for the points: they
+    // keep the digits that large coordinates would take, and equal weights give a weight of exactly 0.
+    for (int k = 1; k <= order; ++k) {
+      WeightPoint sum(0.0);
+      for (int i = 1; i < basis.count(); ++i) sum += (points[i] - points[0]) * basis.row(k)[i];
+      derivatives[k] = sum;
+    }
   } else {
     derivatives[0] = WeightPoint();
   }

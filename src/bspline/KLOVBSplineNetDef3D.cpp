@@ -163,6 +163,21 @@ KLOVMatrixOfKLOVWeightPoint3D KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& 
 }
 
 void KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives) const {
+  KLOVPoint3D origin;
+  KLOVWeightPoint3D point;
+  evalDerivAbout(uv, n, derivatives, origin, point);
+  if (derivatives.size() != (static_cast<std::size_t>(n) + 1) * (static_cast<std::size_t>(n) + 1)) return;
+  // Moving the net by origin adds origin · w to w·S, and so origin times the weight's derivative to each derivative.
+  for (KLOVWeightPoint3D& derivative : derivatives.subspan(1)) {
+    derivative.SetWeightedCoords(derivative.GetWeightedCoords() + origin * derivative.GetWeight());
+  }
+  derivatives[0] = point;
+}
+
+void KLOVBSplineNetDef3D::evalDerivAbout(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives,
+                                         KLOVPoint3D& origin, KLOVWeightPoint3D& point) const {
+  origin = KLOVPoint3D();
+  point = KLOVWeightPoint3D();
   const std::size_t side = static_cast<std::size_t>(n) + 1;
   if (!check(n >= 0 && derivatives.size() == side * side)) return;
   std::fill(derivatives.begin(), derivatives.end(), KLOVWeightPoint3D(0.0));
@@ -172,14 +187,32 @@ void KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& uv, int n, std::span<KLOV
   const SpanBasis v(_vKnots, uv[1], n);
   if (!checkRowLengths(u.first(), u.count())) return;
 
+  // The patch moved to lie about its first control point, with each weight less that point's: since the derivatives
+  // of the basis add up to zero, the differences stand for the points and keep their digits, and equal weights give
+  // derivatives of weight exactly 0. The weight at uv itself gets the first point's back below.
   const KLOVPolygonWeight3D* rows = controlNet().begin() + u.first();
+  const KLOVWeightPoint3D& first = rows[0][v.first()];
+  const double firstWeight = first.GetWeight();
+  origin = first.GetCoords();
+  klov::detail::SmallBuffer<KLOVWeightPoint3D, 64> moved(static_cast<std::size_t>(u.count()) * v.count());
+  for (int i = 0; i < u.count(); ++i) {
+    const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
+    for (int j = 0; j < v.count(); ++j) {
+      const double weight = row[j].GetWeight();
+      moved[i * v.count() + j] = {row[j].GetWeightedCoords() - origin * weight, weight - firstWeight, false};
+    }
+  }
+
   klov::detail::SmallBuffer<KLOVWeightPoint3D, 32> column(u.count());
+  for (int i = 0; i < u.count(); ++i) column[i] = blend(rows[i].begin() + v.first(), v.row(0), v.count());
+  point = blend(column.data(), u.row(0), u.count());
   for (int l = 0; l <= v.order(); ++l) {
-    for (int i = 0; i < u.count(); ++i) column[i] = blend(rows[i].begin() + v.first(), v.row(l), v.count());
+    for (int i = 0; i < u.count(); ++i) column[i] = blend(moved.data() + i * v.count(), v.row(l), v.count());
     for (int k = 0; k <= std::min(n - l, u.order()); ++k) {
       derivatives[k * side + l] = blend(column.data(), u.row(k), u.count());
     }
   }
+  derivatives[0].SetWeight(derivatives[0].GetWeight() + firstWeight);
 }
 
 void KLOVBSplineNetDef3D::adjustError(const KLOVPoint2D& uv, const KLOVWeightPoint3D& error) {

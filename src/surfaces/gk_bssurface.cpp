@@ -63,9 +63,12 @@ KLOVPoint3D Gk_BSSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
   if (!frame || frame->size() == 0) return KLOVBSplineNetDef3D::eval(at).GetCoords();
 
   klov::detail::SmallBuffer<KLOVWeightPoint3D, 36> homogeneous(static_cast<std::size_t>(frame->size()) * frame->size());
-  evalDeriv(at, frame->size() - 1, homogeneous.elements());
+  // The quotient rule keeps its digits only about a point near the patch.
+  KLOVPoint3D origin;
+  KLOVWeightPoint3D point;
+  evalDerivAbout(at, frame->size() - 1, homogeneous.elements(), origin, point);
   frame->extractDeriv(homogeneous.elements());
-  return frame->location();
+  return frame->location() = point.GetCoords();
 }
 
 KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& target, Gk_Flat3* frame) const {

@@ -299,7 +299,18 @@ namespace {
 /// rounding at that distance allows.
 constexpr double kFarthestSizes = 1e6;
 
+/// How far apart, as a share of their largest coordinate, points may lie that rounding alone tells apart.
+constexpr double kRoundingSpread = 16.0 * std::numeric_limits<double>::epsilon();
+
 }  // namespace
+
+bool isPoint(const KLOVBSplineNetDef3D& net) {
+  KLOVBox3D box;
+  if (!boxOfControlPoints(net, box).IsSuccess()) return false;
+  double largest = 0.0;
+  for (int c = 0; c < 3; ++c) largest = std::max({largest, std::abs(box.low()[c]), std::abs(box.high()[c])});
+  return box.low().DistanceTo(box.high()) <= kRoundingSpread * largest;
+}
 
 KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p, double margin) {
   const KLOVPoint3D middle = net.controlPoint(net.uSize() / 2, net.vSize() / 2).GetCoords();

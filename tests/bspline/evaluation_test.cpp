@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/gk_exception.h"
 #include "bspline/gk_basisfunction.h"
 #include "support/allocations.h"
@@ -113,6 +115,58 @@ TEST(NetEvaluation, IsTheCurveOverItsRowsCurves) {
       }
     }
     EXPECT_THAT(net.eval(uv), IsNear(derivatives.elem(0, 0), 1e-14));
+  }
+}
+
+/// Derivative `k` of the Cartesian position through `operator[]` and `GetCoords()`, held to a central difference of
+/// `position` over `step`, as a share of `scale`; its weight must be exactly 0.
+template <class Position>
+void expectVectorOfDifferences(const KLOVWeightPoint3D& derivative, const Position& position, double step,
+                               double scale) {
+  EXPECT_EQ(derivative.GetWeight(), 0.0);
+  const KLOVPoint3D difference = (position(step) - position(-step)) / (2.0 * step);
+  EXPECT_THAT(derivative.GetCoords() / scale, IsNear(difference / scale, 1e-6));
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(derivative[c] / scale, difference[c] / scale, 1e-6) << "coordinate " << c;
+}
+
+TEST(Evaluation, GivesThePlainDerivativesOfANonRationalDefinitionAsVectors) {
+  // Placed far from the origin, where a weight of rounding would turn a vector into a point of huge coordinates.
+  const KLOVMorph3D away(KLOVAffine3D({0.3, -0.8, 0.5}, 0.4), {4e3, -2e3, 7e3}, 1.0);
+  for (const auto& [name, sample] : sampleCurves()) {
+    if (sample.isRational()) continue;
+    SCOPED_TRACE(name);
+    KLOVBSplineDef3D curve = sample.Copy();
+    curve.Transform(away, false);
+    for (const double t : sampleParameters(curve)) {
+      const double step = 1e-6 * curve.domain().length();
+      const double at = std::clamp(t, curve.domain().low() + step, curve.domain().high() - step);
+      const auto position = [&](double h) { return curve.eval(at + h).GetCoords(); };
+      const double scale = 10.0 / curve.domain().length();
+      expectVectorOfDifferences(curve.evalDeriv(at, 1)[1], position, step, scale);
+    }
+  }
+  for (const auto& [name, sample] : sampleNets()) {
+    if (sample.isRational() || sample.isVRational()) continue;
+    SCOPED_TRACE(name);
+    KLOVBSplineNetDef3D net = sample.Copy();
+    net.Transform(away, false);
+    const Gk_Span span = net.span();
+    for (const KLOVPoint2D& uv : sampleParameters(net)) {
+      const KLOVMatrixOfKLOVWeightPoint3D derivatives = net.evalDeriv(uv, 1);
+      for (int i = 0; i < 2; ++i) {
+        const Gk_Domain& domain = i == 0 ? span.uDomain() : span.vDomain();
+        const double step = 1e-6 * domain.length();
+        KLOVPoint2D at = uv;
+        at[i] = std::clamp(at[i], domain.low() + step, domain.high() - step);
+        if (at[i] != uv[i]) continue;
+        const auto position = [&](double h) {
+          KLOVPoint2D moved = at;
+          moved[i] += h;
+          return net.eval(moved).GetCoords();
+        };
+        expectVectorOfDifferences(derivatives.elem(1 - i, i), position, step, 10.0 / domain.length());
+      }
+    }
   }
 }
 

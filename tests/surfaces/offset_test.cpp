@@ -462,6 +462,33 @@ TEST(Offset, InvertsAsNearAsADenseSearchWhereAPatchOfItsNetHoldsSeveralMinima) {
   }
 }
 
+TEST(Offset, AnswersAnOffsetOfANetWhoseControlPointsCoincideWithParametersOfThatPlace) {
+  const Gk_BiLinMap reversed = reversingMap();
+  for (const auto& [name, net] : sampleNets()) {
+    KLOVPolynetWeightPoint3D points(net.uSize(), net.vSize());
+    const KLOVPoint3D place(3.5, -1.25, 1e4);
+    for (int i = 0; i < net.uSize(); ++i) {
+      for (int j = 0; j < net.vSize(); ++j) points[i][j] = {place, net.controlPoint(i, j).GetWeight(), true};
+    }
+    const Gk_BaseSurface3Handle reference =
+        new Gk_BSSurface3(net.uKnots().Copy(), net.vKnots().Copy(), points, net.isUPeriodic(), net.isVPeriodic());
+    // Offsets nested through faces that reverse, whose parameters are the net's mapped.
+    Surface offset = reference;
+    Gk_Span span = net.span();
+    for (int level = 0; level < 3; ++level) {
+      offset = Gk_Surface3::Create(new Gk_OffsetSurface3(offset, 0.5 * (level + 1)), level % 2 == 0, reversed);
+      span.apply(reversed);
+      SCOPED_TRACE(testing::Message() << name << ", " << level + 1 << " offsets");
+      Random random(level + 1);
+      for (int k = 0; k < 5; ++k) {
+        const KLOVPoint2D uv = offset->invert(place + random.point(3.0));
+        EXPECT_TRUE(span.uDomain().isContained(uv[0]) && span.vDomain().isContained(uv[1])) << uv;
+        EXPECT_THAT(offset->eval(uv), IsNear(place, 1e-15 * place.Length()));
+      }
+    }
+  }
+}
+
 TEST(Offset, InvertsAPointFarBeyondTheSquaresOfItsCoordinatesToThePlaceThatFacesIt) {
   for (const auto& [name, net] : sampleNets()) {
     const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
