@@ -1,6 +1,7 @@
 // What single operations cost through the objects that a translator holds: on the real models if KLOV_MODELS names
 // them, and on generated shapes otherwise.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -76,6 +77,25 @@ std::vector<AnyVisit> visitsOf(const Real& real, const Generated& generated) {
   return visits;
 }
 
+/// The same visits with each point moved off its shape by up to a twentieth of the size of the shape's visited points,
+/// where inversion has to search beyond its first guess.
+template <class AnyVisit>
+std::vector<AnyVisit> movedOff(std::vector<AnyVisit> visits) {
+  Random random(7);
+  for (std::size_t first = 0, last = 0; first < visits.size(); first = last) {
+    KLOVPoint3D low = visits[first].point, high = low;
+    for (last = first; last < visits.size() && visits[last].shape == visits[first].shape; ++last) {
+      for (int k = 0; k < 3; ++k) {
+        low[k] = std::min(low[k], visits[last].point[k]);
+        high[k] = std::max(high[k], visits[last].point[k]);
+      }
+    }
+    const double size = (high - low).Length();
+    for (std::size_t i = first; i < last; ++i) visits[i].point = visits[i].point + random.point(0.05 * size);
+  }
+  return visits;
+}
+
 const auto point = [](const auto& at) { return at.shape->object->eval(at.parameter, nullptr); };
 const auto inversion = [](const auto& at) { return at.shape->object->invert(at.point, nullptr); };
 const auto plainCurvePoint = [](const CurveVisit& at) { return at.shape->plain.eval(at.parameter); };
@@ -90,6 +110,7 @@ void addCurveJobs() {
            return at.shape->object->eval(at.parameter, &record);
          });
   addJob({"inversion of a point on a curve", yardstick, 40.0}, visits, inversion);
+  addJob({"inversion of a point near a curve", yardstick, 100.0}, movedOff(visits), inversion);
   addJob({"Copy() and insert one knot", yardstick, 12.0}, visits,
          [](const CurveVisit& at) { return at.shape->editable.Copy().insertKnot(at.parameter, 1); });
   addJob({"Copy() and raise the degree by one", yardstick, 40.0}, visits,
