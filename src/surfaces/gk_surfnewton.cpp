@@ -139,11 +139,24 @@ class Descent {
     return direction < 0.0 ? isOnBound(i, -1) : direction > 0.0 && isOnBound(i, 1);
   }
 
-  /// Whether coordinate `i` lies on the low bound (`side` −1) or the high one (`side` 1) of a range that bounds.
+  /// Whether coordinate `i` lies on the low bound (`side` −1) or the high one (`side` 1) of a range that bounds, or so
+  /// near it that no move onto it shows a gain.
   bool isOnBound(int i, int side) const {
+    if (!bounds(i)) return false;
+    const Gk_Domain& range = _limits[i].range;
+    return _held[i] == side || (side < 0 ? _uv[i] <= range.low() : _uv[i] >= range.high());
+  }
+
+  /// Whether the range of coordinate `i` is known to bound it.
+  bool bounds(int i) const {
     const ParameterLimit& limit = _limits[i];
-    if (limit.periodic || !limit.settled || !limit.range.isSet()) return false;
-    return side < 0 ? _uv[i] <= limit.range.low() : _uv[i] >= limit.range.high();
+    return limit.settled && !limit.periodic && limit.range.isSet();
+  }
+
+  /// The side of the range of coordinate `i` that `t` lies beyond, if the range bounds: −1, 1, or 0 within it.
+  int sideBeyond(int i, double t) const {
+    if (!bounds(i)) return 0;
+    return t < _limits[i].range.low() ? -1 : t > _limits[i].range.high() ? 1 : 0;
   }
 
   /// How a move was found, which decides how it is tried.
@@ -257,8 +270,7 @@ class Descent {
       if (!(std::hypot(along, aside) > noise())) return move;
       double turn = std::clamp(std::atan2(aside, along), -0.25 * std::numbers::pi, 0.25 * std::numbers::pi) / rate;
       // The edge itself may end.
-      const ParameterLimit& edge = _limits[1 - j];
-      if (edge.settled && !edge.periodic && edge.range.isSet()) turn = edge.range.stick(_uv[1 - j] + turn) - _uv[1 - j];
+      if (bounds(1 - j)) turn = _limits[1 - j].range.stick(_uv[1 - j] + turn) - _uv[1 - j];
       angle = turn * rate;
       move.by[1 - j] = turn;
     }
@@ -318,8 +330,11 @@ class Descent {
         if (found.offPole < 0 || k == found.offPole) by[k] *= 0.5;
       }
     };
+    // The sides of the ranges that the full move crosses.
+    std::array<int, 2> crossed{0, 0};
     for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, halve(move), bend *= 0.25, reach *= 0.5) {
       const KLOVPoint2D raw = _uv + withinHalfTurn(move + bend);
+      if (i == 0) crossed = {sideBeyond(0, raw[0]), sideBeyond(1, raw[1])};
       const KLOVPoint2D trial = confine(raw);
       if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) break;
       const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;
@@ -333,7 +348,16 @@ class Descent {
         return true;
       }
     }
-    return false;
+    // A move cut off at a bound keeps its direction only within the range, and its halvings approach the edge by half
+    // the gap each step: once the gap is too narrow for a gain to show, the coordinate is held there and the others
+    // slide along the edge.
+    bool holds = false;
+    for (int i = 0; i < 2; ++i) {
+      if (crossed[i] == 0 || _held[i] == crossed[i]) continue;
+      _held[i] = crossed[i];
+      holds = true;
+    }
+    return holds;
   }
 
   /// Tries a move that keeps the point where it is, to rounding, and takes it unless it comes farther than `bound`.
@@ -349,6 +373,9 @@ class Descent {
   }
 
   void accept(const KLOVPoint2D& uv, const KLOVPoint3D& offset) {
+    for (int i = 0; i < 2; ++i) {
+      if (uv[i] != _uv[i]) _held[i] = 0;
+    }
     _uv = uv;
     _offset = offset;
     std::swap(_at, _spare);
@@ -365,6 +392,8 @@ class Descent {
   KLOVPoint3D _offset;  ///< From the target to the surface at `_uv`.
   double _startDistance = 0.0;
   double _stretch = 1.0;  ///< Of the next step along a coordinate without a minimum.
+  /// For each coordinate, the side of its range on which it counts as on the bound although it lies a little inside.
+  std::array<int, 2> _held{0, 0};
   double _trustedReach = std::numeric_limits<double>::infinity();  ///< Of the last step taken on trust.
 };
 

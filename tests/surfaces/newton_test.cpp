@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,6 +251,53 @@ TEST(Newton, StaysInsideTheSpanOfANetThatDoesNotRepeatAndSlidesAlongItsEdge) {
         if (!c.isModelOffset) {
           ASSERT_LE(distance, patternSearch(*c.surface, c.bounds, p, uv, steps) + 1e-9 * c.size)
               << "for " << p << " from " << guess << " at " << uv;
+        }
+      }
+    }
+  }
+}
+
+TEST(Newton, SlidesAlongAnEdgeFromAGuessWithinRoundingOfIt) {
+  for (const SpanCase& c : spanCases()) {
+    SCOPED_TRACE(c.name);
+    const Gk_Span& span = c.span;
+    const KLOVPoint2D steps(1e-3 * span.uDomain().length(), 1e-3 * span.vDomain().length());
+    Random random(5);
+    for (int edge = 0; edge < 4; ++edge) {
+      const int i = edge / 2;
+      const Gk_Domain& across = i == 0 ? c.bounds.uDomain() : c.bounds.vDomain();
+      const Gk_Domain& along = i == 0 ? span.vDomain() : span.uDomain();
+      if (!across.isSet()) continue;
+      const double bound = edge % 2 == 0 ? across.low() : across.high();
+      const double inward = edge % 2 == 0 ? 1.0 : -1.0;
+      // The target lies beyond the edge, square to it in the tangent plane, so that near the foot the nearest point of
+      // the span is on the edge. From a guess beside the foot Newton's step leads off the range; where the tangents are
+      // skew, that step cut back to the edge moves along it past the foot.
+      KLOVPoint2D foot;
+      foot[i] = bound;
+      foot[1 - i] = random.in(along);
+      Gk_Flat3 frame(2);
+      const KLOVPoint3D at = c.surface->eval(foot, &frame);
+      const KLOVPoint3D tangent = (i == 0 ? frame.vDeriv() : frame.uDeriv()).Normalize();
+      const KLOVPoint3D off = i == 0 ? frame.uDeriv() : frame.vDeriv();
+      const KLOVPoint3D outward = (off - tangent * (off * tangent)).Normalize() * -inward;
+      const KLOVPoint3D p = at + outward * (0.2 * c.size) + frame.normal() * (random.uniform(-0.05, 0.05) * c.size);
+      // A few units of the last place inside the edge, and a millionth of a millionth of the range.
+      for (const double inset :
+           {4 * std::numeric_limits<double>::epsilon() * std::max(std::abs(bound), across.length()),
+            1e-12 * across.length()}) {
+        for (const double aside : {-0.04, 0.04}) {
+          KLOVPoint2D guess = foot;
+          guess[i] = bound + inward * inset;
+          guess[1 - i] = along.stick(foot[1 - i] + aside * along.length());
+          const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
+          ASSERT_THAT(c.bounds.stick(uv), IsNear(uv, 0.0)) << "for " << p << " from " << guess;
+          const double distance = c.surface->eval(uv).DistanceTo(p);
+          ASSERT_LE(distance, c.surface->eval(guess).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
+          if (!c.isModelOffset) {
+            ASSERT_LE(distance, patternSearch(*c.surface, c.bounds, p, uv, steps) + 1e-9 * c.size)
+                << "for " << p << " from " << guess << " at " << uv;
+          }
         }
       }
     }
