@@ -58,10 +58,9 @@ class KLOV_GEOMETRY_API KLOVBSplineDef {
   /// What was at t is at map(t) afterwards; a reversing map reverses the definition.
   void apply(Gk_LinMap map);
 
-  // The knot algorithms keep the shape and take time linear in the control points. They edit every curve definition,
-  // plain or editable, in place; a definition that holds no curve's control points (a bare one, or the rows of a
-  // surface) is a failed check and stays as it was. False means that nothing changed, and is also the answer of a
-  // curve that is not well formed.
+  // The knot algorithms keep the shape and take time linear in the control points. They change only the editable
+  // curves, `KLOVBSpline2D` and `KLOVBSpline3D`; on any other definition they are a failed check, answer false and
+  // leave it as it was. False means that nothing changed, and is also the answer of a curve that is not well formed.
 
   /// Makes `t`, a parameter of the domain, a breakpoint of multiplicity `r`. A breakpoint within the knot tolerance is
   /// raised as by `addKnot` and moves onto `t`; a new one gets at least one knot, and at degree 1 just one.
@@ -83,8 +82,8 @@ class KLOV_GEOMETRY_API KLOVBSplineDef {
   bool degreeElevate(int n);
 
   /// The control polygon and, in `opened`, the knots of a periodic curve cut open at `t`. The polygon goes back through
-  /// `ReleasePolygon`; it is null if the curve is not periodic, and after a failed check if it holds no curve's
-  /// control points or its ends do not meet across the seam (see `KLOVBSpline3D::splitOpen`).
+  /// `ReleasePolygon`; it is null if the curve is not periodic, and after a failed check if it is not editable or its
+  /// ends do not meet across the seam (see `KLOVBSpline3D::splitOpen`).
   KLOVPolygon* SplitOpenPolygon(double t, Gk_Partition& opened);
 
  protected:
@@ -92,7 +91,7 @@ class KLOV_GEOMETRY_API KLOVBSplineDef {
 
  private:
   /// The control polygon by its own type, which spares the knot algorithms a virtual call for every point; null if
-  /// the definition holds no curve's control points.
+  /// the definition is not editable.
   virtual EditablePolygon editablePolygon() { return {}; }
 
   template <class Edit>
@@ -164,8 +163,6 @@ class BSplineCurveDef : public KLOVBSplineDef {
   BSplineCurveDef(const Gk_Partition& knots, int nPoints, const double* points, const double* weights, bool periodic);
 
  private:
-  EditablePolygon editablePolygon() override { return &_points; }
-
   Polygon _points;
 };
 

@@ -97,6 +97,11 @@ void EditableCurve<N>::ReleasePolygon(KLOVPolygon* polygon) {
   delete polygon;
 }
 
+template <int N>
+KLOVBSplineDef::EditablePolygon EditableCurve<N>::editablePolygon() {
+  return &this->controlPoints();
+}
+
 template class EditableCurve<2>;
 template class EditableCurve<3>;
 

@@ -11,9 +11,8 @@
 
 namespace klov::detail {
 
-/// A curve definition that also unrolls and cuts back a periodic curve, and hands out its control points through the
-/// polygon access of `KLOVBSplineDef`. It adds no data, and shares its arrays and serves threads as the definition
-/// does.
+/// A curve definition on which the knot algorithms of `KLOVBSplineDef` take effect. It adds no data, and shares its
+/// arrays and serves threads as the definition does.
 template <int N>
 class EditableCurve : public BSplineDefOf<N> {
  public:
@@ -45,6 +44,7 @@ class EditableCurve : public BSplineDefOf<N> {
   void SetPoint(int i, KLOVPoint& point) override;
   void InsertPoint(int i, KLOVPoint& point) override;
   void ReleasePolygon(KLOVPolygon* polygon) override;
+  KLOVBSplineDef::EditablePolygon editablePolygon() override;
 };
 
 extern template class KLOV_GEOMETRY_API EditableCurve<2>;

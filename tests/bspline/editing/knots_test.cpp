@@ -1,7 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <functional>
-
 #include "bspline/editing/KLOVBSpline.h"
 #include "bspline/editing/KLOVBSplinePolygon3D.h"
 #include "support/matchers.h"
@@ -112,64 +110,30 @@ TEST(KnotInsertion, RefusesWhatItCannotDoAndChangesNothing) {
   }
 }
 
-TEST(KnotAlgorithms, EditPlainDefinitionsAsTheEditableCurves) {
-  for (const auto& [name, original] : allCurves()) {
-    const Gk_Domain domain = original.domain();
-    const int p = original.degree();
-    const Named<std::function<bool(KLOVBSplineDef&)>> edits[] = {
-        {"insertion", [&](KLOVBSplineDef& c) { return c.insertKnot(domain.locate(0.37), p); }},
-        {"raise", [&](KLOVBSplineDef& c) { return c.addKnot(c.knots().begin(), p + 1); }},
-        {"periodic insertion", [&](KLOVBSplineDef& c) { return c.insertPeriodicKnots(domain.locate(0.61), 1); }},
-        {"refinement",
-         [&](KLOVBSplineDef& c) {
-           return c.refineKnotVector(partitionOf(1, {{domain.locate(0.2), 1}, {domain.locate(0.7), 2}}));
-         }},
-        {"elevation", [](KLOVBSplineDef& c) { return c.degreeElevate(2); }},
-    };
-    for (const auto& [edit, apply] : edits) {
-      SCOPED_TRACE(name + ", " + edit);
-      const std::string before = dumpOf(original);
-      KLOVBSplineDef3D plain(original);
-      KLOVBSpline3D editable(original.Copy());
-      const bool changed = apply(editable);
-      EXPECT_EQ(apply(plain), changed);
-      EXPECT_EQ(dumpOf(original), before);
-      EXPECT_EQ(breaksOf(plain.knots()), breaksOf(editable.knots()));
-      EXPECT_TRUE(plain.controlPoints().IsWithinTolerance(editable.controlPoints(), 0.0));
-      EXPECT_EQ(plain.isPeriodic(), original.isPeriodic());
-      EXPECT_THAT(plain, HasShapeOf(original, kExact));
-      if (changed) {
-        EXPECT_NE(dumpOf(plain), before);
-      }
-    }
-    if (!original.isPeriodic()) continue;
-    SCOPED_TRACE(name + ", opened");
-    KLOVBSplineDef3D plain(original);
-    Gk_Partition knots(p);
-    KLOVPolygon* opened = plain.SplitOpenPolygon(domain.locate(0.3), knots);
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->size(), knots.n_points());
-    EXPECT_TRUE(opened->GetPoint(0).IsWithinTolerance(original.eval(domain.locate(0.3)), kExact));
-    plain.ReleasePolygon(opened);
-  }
-
+TEST(KnotAlgorithms, ReportWhatTheyCannotEditAndChangeNothing) {
+  // Only the editable curves hand their control points to the algorithms: plain curve definitions and the rows of a
+  // net answer false with a failed check, and stay as they were.
+  KLOVBSplineDef3D clamped = makeCurve({3, 5, Ends::Clamped}, false);
+  KLOVBSplineDef3D periodic = makeCurve({3, 5, Ends::Periodic}, true);
   KLOVBSplineDef2D flat = flatten(makeCurve({3, 4, Ends::Unclamped}, true));
-  const KLOVBSplineDef2D before = flat.Copy();
-  ASSERT_TRUE(flat.insertKnot(0.5, 2) && flat.degreeElevate(1));
-  EXPECT_EQ(flat.degree(), 4);
-  for (const double t : sampleParameters(before)) EXPECT_THAT(flat.eval(t), IsNear(before.eval(t), kExact)) << t;
-}
-
-TEST(KnotAlgorithms, ReportWhatTheyCannotEdit) {
   KLOVBSplineNetDef3D net = makeNet({3, 2, Ends::Clamped}, {2, 2, Ends::Clamped}, true);
-  KLOVBSplineDef& rows = net;
-  const std::string before = dumpOf(net);
-  Gk_Partition opened(3);
-  EXPECT_REPORTS(EXPECT_FALSE(rows.insertKnot(0.1, 2)));
-  EXPECT_REPORTS(EXPECT_FALSE(rows.degreeElevate(1)));
-  EXPECT_REPORTS(EXPECT_FALSE(rows.refineKnotVector(partitionOf(1, {{0.1, 1}}))));
-  EXPECT_REPORTS(EXPECT_EQ(rows.SplitOpenPolygon(0.1, opened), nullptr));
-  EXPECT_EQ(dumpOf(net), before);
+  const Named<KLOVBSplineDef*> plain[] = {
+      {"clamped", &clamped}, {"periodic", &periodic}, {"2D", &flat}, {"rows of a net", &net}};
+  for (const auto& [name, def] : plain) {
+    SCOPED_TRACE(name);
+    const Gk_Domain domain = def->domain();
+    const std::string before = dumpOf(*def);
+    Gk_Partition opened(def->degree());
+    EXPECT_REPORTS(EXPECT_FALSE(def->insertKnot(domain.locate(0.37), 2)));
+    EXPECT_REPORTS(EXPECT_FALSE(def->addKnot(def->knots().begin(), 1)));
+    EXPECT_REPORTS(EXPECT_FALSE(def->insertPeriodicKnots(domain.locate(0.61), 1)));
+    EXPECT_REPORTS(EXPECT_FALSE(def->refineKnotVector(partitionOf(1, {{domain.locate(0.2), 1}}))));
+    EXPECT_REPORTS(EXPECT_FALSE(def->degreeElevate(1)));
+    if (def->isPeriodic()) {
+      EXPECT_REPORTS(EXPECT_EQ(def->SplitOpenPolygon(domain.locate(0.3), opened), nullptr));
+    }
+    EXPECT_EQ(dumpOf(*def), before);
+  }
 }
 
 TEST(Refinement, EqualsInsertingOneByOne) {
