@@ -87,7 +87,9 @@ class FootSearch {
   static constexpr int kMostIterations = 50;
   static constexpr double kRounding = 4.0 * std::numeric_limits<double>::epsilon();
 
-  /// Keeps the step downhill and finite where the target lies at or beyond the centre of curvature.
+  /// Keeps the step downhill and finite where the target lies at or beyond the centre of curvature. Short of it,
+  /// however near, Newton's step stands: there the distance barely changes along the curve, and a step of the slope's
+  /// size would crawl.
   static constexpr double kLeastConvexity = 0.1;
 
   Foot<N> footAt(double t) const {
@@ -117,7 +119,8 @@ class FootSearch {
     const double along = offset * jet.first / squaredSpeed;
     if (along * along * squaredSpeed <= blur(foot) * blur(foot)) return false;
     const double bending = jet.second * (offset - jet.first * along) / squaredSpeed;
-    const double step = along / std::max(1.0 - bending, kLeastConvexity);
+    const double convexity = 1.0 - bending;
+    const double step = along / (convexity > 0.0 ? convexity : kLeastConvexity);
     return tryStep(foot, std::clamp(step, -0.5 * extent, 0.5 * extent), leastStep, foot.distance + blur(foot), range);
   }
 

@@ -171,6 +171,49 @@ TEST(Inversion, FindsTheNearestPointOfUnevenlyWeightedCurves) {
   }
 }
 
+/// A rational circle of radius r about c, from four quarters whose weights at the joints are `joints`: a change of
+/// each quarter's parameter that keeps its shape scales its weights as (1, s, s²), so any positive joint weights, with
+/// middle weights √½ times the mean of their neighbours', give the same circle with uneven speed.
+KLOVBSplineDef3D circleOfQuarters(double r, const KLOVPoint3D& c, const std::array<double, 4>& joints, bool periodic) {
+  constexpr double kCorners[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  KLOVPolygonWeight3D points;
+  for (int j = 0; j <= 8; ++j) {
+    const int k = j % 8;
+    const double weight = k % 2 == 0 ? joints[k / 2] : std::sqrt(0.5 * joints[k / 2] * joints[(k / 2 + 1) % 4]);
+    points.add(KLOVWeightPoint3D(c + KLOVPoint3D(r * kCorners[k][0], r * kCorners[k][1], 0), weight, true));
+  }
+  return {partitionOf(2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}), points, periodic};
+}
+
+/// Near its centre the distance to a circle barely changes along it, so a descent that stepped by the gradient alone
+/// would crawl; the nearest point lies towards the target all the same.
+TEST(Inversion, FindsTheNearestPointOfACircleFromNearItsCentre) {
+  Random random(24);
+  for (int i = 0; i < 24; ++i) {
+    const double r = std::pow(10.0, random.uniform(-2, 3));
+    const KLOVPoint3D centre = random.point(300.0);
+    std::array<double, 4> joints;
+    for (double& weight : joints) weight = std::pow(10.0, random.uniform(-2, 2));
+    KLOVBSplineDef3D def = circleOfQuarters(r, centre, joints, i % 2 == 1);
+    if (i % 3 == 2) {
+      ASSERT_TRUE(def.degreeElevate(1 + i % 5));
+    }
+    SCOPED_TRACE(testing::Message() << "radius " << r << ", degree " << def.degree());
+    const KLOVBSCurve3D curve(def);
+    const KLOVBSCurve2D flat(flatten(def));
+    for (const double share : {1e-8, 1e-7, 1e-6, 1e-5}) {
+      const double angle = random.uniform(-kPi, kPi);
+      const KLOVPoint3D target = centre + KLOVPoint3D(std::cos(angle), std::sin(angle), 0.0) * (share * r);
+      const double nearest = r * (1.0 - share);
+      EXPECT_NEAR(curve.eval(curve.invert(target, nullptr), nullptr).DistanceTo(target), nearest, 1e-10 * r)
+          << "at " << share << " of the radius from the centre";
+      const KLOVPoint2D flatTarget{target[0], target[1]};
+      EXPECT_NEAR(flat.eval(flat.invert(flatTarget, nullptr), nullptr).DistanceTo(flatTarget), nearest, 1e-10 * r)
+          << "at " << share << " of the radius from the centre";
+    }
+  }
+}
+
 TEST(Inversion, FindsTheNearestPointOfAnEllipse) {
   const KLOVEllipse3D flat({}, {1, 0, 0}, {0, 0.1, 0});
   EXPECT_NEAR(flat.eval(flat.invert({2, 1, 0}, nullptr), nullptr).DistanceTo({2, 1, 0}), 1.41, 0.005);
