@@ -1,3 +1,4 @@
+#include "bspline/editing/KLOVBSpline.h"
 #include "curve_fixtures.h"
 #include "support/models.h"
 
@@ -194,7 +195,7 @@ TEST(Inversion, FindsTheNearestPointOfACircleFromNearItsCentre) {
     const KLOVPoint3D centre = random.point(300.0);
     std::array<double, 4> joints;
     for (double& weight : joints) weight = std::pow(10.0, random.uniform(-2, 2));
-    KLOVBSplineDef3D def = circleOfQuarters(r, centre, joints, i % 2 == 1);
+    KLOVBSpline3D def(circleOfQuarters(r, centre, joints, i % 2 == 1));
     if (i % 3 == 2) {
       ASSERT_TRUE(def.degreeElevate(1 + i % 5));
     }
