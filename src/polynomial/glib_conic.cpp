@@ -40,10 +40,12 @@ std::optional<KLOVWeightPoint3D> ComputeConicApexAndWeight(const GLIB_Point& sta
   if (!corner) return std::nullopt;
   const GLIB_Point& apex = corner->point;
 
-  // The arc lies in the plane of its ends and apex; a fifth point off that plane stands for its foot on it.
-  GLIB_Point normal = GLIB_Point::VectorProduct(apex - start, apex - end);
-  const double height = normal.Length() / size;
+  // The arc lies in the plane of its ends and apex; a fifth point off that plane stands for its foot on it. The plane
+  // is that of the tangents: an apex no higher above the chord than a flat arc's is known only to the rounding across
+  // it, which would tilt a normal taken from the apex by the rounding over that height.
+  const double height = GLIB_Point::VectorProduct(apex - start, apex - end).Length() / size;
   if (!(height > rounding)) return std::nullopt;
+  GLIB_Point normal = GLIB_Point::VectorProduct(startTangent, endTangent);
   normal = normal / normal.Length();
   const GLIB_Point fifth = through - normal * ((through - apex) * normal);
 

@@ -25,6 +25,16 @@ double wrap(double t, const GLIB_Interval& interval) {
 GLIB_Point startOf(const GLIB_PP_Arc& arc) { return arc.Eval(arc.GetStartParam()); }
 GLIB_Point endOf(const GLIB_PP_Arc& arc) { return arc.Eval(arc.GetEndParam()); }
 
+/// Where the end of `arc` goes to meet `point`: the point itself, or for a rational arc the point's Cartesian place at
+/// the arc's own end weight. Arcs that meet in space need not agree on the weight there, and taking the other arc's
+/// weight would reshape this one without closing anything.
+GLIB_Point meetingPoint(const GLIB_PP_Arc& arc, const GLIB_Point& point) {
+  const int weight = point.GetDim() - 1;
+  if (!arc.IsRational() || weight < 0 || point[weight] == 0.0) return point;
+  const double own = endOf(arc)[weight];
+  return own == 0.0 ? point : point * (own / point[weight]);
+}
+
 }  // namespace
 
 GLIB_PP_Crv::GLIB_PP_Crv(const KLOVBSplineDef2D& curve) { decompose(curve, GetPPFromGkBs2); }
@@ -271,7 +281,9 @@ KLOVDynamicArray<int> GLIB_PP_Crv::GetG1DiscArcIndices(double tol) const {
 bool GLIB_PP_Crv::Make_G0_Continuous() {
   bool isClosed = true;
   for (int i = 0; i + 1 < NumArcs(); ++i) {
-    if (_arcs[i] && _arcs[i + 1] && !_arcs[i]->SnapEndTo(startOf(*_arcs[i + 1]))) isClosed = false;
+    if (_arcs[i] && _arcs[i + 1] && !_arcs[i]->SnapEndTo(meetingPoint(*_arcs[i], startOf(*_arcs[i + 1])))) {
+      isClosed = false;
+    }
   }
   return checkCurve(isClosed);
 }
@@ -283,11 +295,15 @@ void GLIB_PP_Crv::SetEndCond(int) {
 
   const double tol = GLIB_Shared::GetTol();
   const GLIB_Point start = startOf(*firstArc());
-  const bool endsMeet = (start - endOf(*lastArc())).Length() <= tol;
+  // Apart in space by the distance of the homogeneous ends over their common weight.
+  const GLIB_Point seam = meetingPoint(*lastArc(), start);
+  const GLIB_Point end = endOf(*lastArc());
+  const double weight = IsRational() ? std::abs(end[end.GetDim() - 1]) : 1.0;
+  const bool endsMeet = (seam - end).Length() <= tol * weight;
   const GLIB_Interval interval = GetInterval();
   if (!endsMeet || !(interval.min < interval.max) || staysWithin(start, tol)) return;
 
-  if (Is3DCurve()) _arcs.back()->moveEndTo(start);
+  if (Is3DCurve()) _arcs.back()->moveEndTo(seam);
   const bool isSmooth = firstArc()->unitTangentAt(0.0) == lastArc()->unitTangentAt(1.0);
   EndCond_Type = isSmooth ? EndCondition::Periodic : EndCondition::Closed;
 }

@@ -70,8 +70,10 @@ KLOVPoint3D acrossAxis(const KLOVLineDef3D& axis, const KLOVPoint3D& vector) {
 ///
 /// The side of a point is its distance to that plane, along the direction from the axis to the control point farthest
 /// from it. Each span in Bezier form is halved where its control points lie on both sides; a part whose control points
-/// lie on one side has no crossing. The parts that are left hold the crossings in their halving's rounding, and the
-/// side of the curve changes from one of their ends to another.
+/// lie on one side has no crossing, and one whose control points all lie within the rounding of the plane is on it.
+/// Halving those too would only multiply them: near a point where the profile touches the plane, or along a piece in
+/// it, their count doubles with every halving. The parts that are left hold the crossings in their halving's rounding,
+/// and the side of the curve changes from one of their ends to another.
 std::vector<double> axisCrossings(const KLOVBSCurveDef3D& def, const KLOVLineDef3D& axis) {
   using Arc = klov::detail::BezierArc<3>;
   const KLOVPoint3D root = axis.rootPoint();
@@ -97,7 +99,9 @@ std::vector<double> axisCrossings(const KLOVBSCurveDef3D& def, const KLOVLineDef
       waiting.pop_back();
       Arc arc(domain, slot(waiting.size()));
       const auto [least, most] = arc.reachAlong(root, side);
-      if (least > rounding || most < -rounding || depth == kDeepestPart) {
+      const bool isOnOneSide = least > rounding || most < -rounding;
+      const bool isOnPlane = least >= -rounding && most <= rounding;
+      if (isOnOneSide || isOnPlane || depth == kDeepestPart) {
         ends.insert(ends.end(), {{domain.low(), sideOf(arc.end(false))}, {domain.high(), sideOf(arc.end(true))}});
         continue;
       }

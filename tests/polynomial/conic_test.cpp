@@ -120,6 +120,55 @@ TEST(ConicThroughFivePoints, TakesAFifthPointOffThePlaneForItsFootOnIt) {
   }
 }
 
+/// Flat arcs of a circle, a parabola and a hyperbola in a random plane, with a fifth point off that plane: the apex
+/// then stands little above the chord, and the arc must still keep to its plane and pass through the fifth point's
+/// foot.
+TEST(ConicThroughFivePoints, KeepsAFlatArcInItsPlaneForAFifthPointOffIt) {
+  struct Conic {
+    const char* name;
+    KLOVPoint2D (*at)(double);
+    KLOVPoint2D (*tangentAt)(double);
+    double (*offCurve)(const KLOVPoint2D&);  ///< about the distance from the conic, for points near it
+  };
+  const Conic conics[] = {
+      {"circle", [](double t) { return KLOVPoint2D(std::cos(t), std::sin(t)); },
+       [](double t) { return KLOVPoint2D(-std::sin(t), std::cos(t)); },
+       [](const KLOVPoint2D& p) { return p.Length() - 1; }},
+      {"parabola", [](double t) { return KLOVPoint2D(t, t * t / 4); }, [](double t) { return KLOVPoint2D(1, t / 2); },
+       [](const KLOVPoint2D& p) { return p[1] - p[0] * p[0] / 4; }},
+      {"hyperbola", [](double t) { return KLOVPoint2D(std::cosh(t), std::sinh(t)); },
+       [](double t) { return KLOVPoint2D(std::sinh(t), std::cosh(t)); },
+       [](const KLOVPoint2D& p) { return (p[0] * p[0] - p[1] * p[1] - 1) / 2; }},
+  };
+  Random random;
+  for (const Conic& conic : conics) {
+    for (const double size : {1.0, 1e4}) {
+      for (const double sweep : {1e-2, 1e-3, 1e-4}) {
+        SCOPED_TRACE(testing::Message() << conic.name << " of size " << size << ", sweep " << sweep);
+        const KLOVPoint3D origin = random.point(size);
+        const KLOVPoint3D normal = random.point(1).Normalize();
+        const KLOVPoint3D x = KLOVPoint3D::VectorProduct(normal, random.point(1)).Normalize();
+        const KLOVPoint3D y = KLOVPoint3D::VectorProduct(normal, x);
+        const auto lift = [&](const KLOVPoint2D& p) { return x * p[0] + y * p[1]; };
+        const double from = random.uniform(-1, 1);
+        const auto at = [&](double t) { return origin + lift(conic.at(t)) * size; };
+        const KLOVPoint3D foot = at(from + random.uniform(0.2, 0.8) * sweep);
+
+        const KLOVBSCurve3DHandle curve =
+            Bola_2_Spline(at(from), lift(conic.tangentAt(from)), at(from + sweep), lift(conic.tangentAt(from + sweep)),
+                          foot + normal * (1e-3 * size));
+        ASSERT_EQ(curve->definition().degree(), 2);
+        EXPECT_LT(distanceToCurve(curve, foot), 1e-12 * size);
+        for (int i = 0; i <= 20; ++i) {
+          const KLOVPoint3D point = curve->eval(i / 20.0, nullptr) - origin;
+          EXPECT_LT(std::abs(point * normal), 1e-12 * size) << i;
+          EXPECT_LT(std::abs(conic.offCurve(KLOVPoint2D(point * x, point * y) / size)), 1e-12) << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(ConicThroughFivePoints, FallsBackOnTheChord) {
   const KLOVPoint3D start(1, 0, 0);
   const KLOVPoint3D end(0, 1, 0);

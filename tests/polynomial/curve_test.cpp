@@ -291,6 +291,34 @@ TEST(PowerCurve, FindsTheCornersOfTheCurveThatRationalArcsDraw) {
   }
 }
 
+/// Rational arcs that meet in space but not in their weights, as arcs that each start with weight 1 do: there is no gap
+/// to close, and the repair must leave the curve that they draw as it is.
+TEST(PowerCurve, LeavesRationalArcsThatMeetWithOtherWeightsAsTheyAre) {
+  using std::numbers::pi;
+  for (const bool space : {false, true}) {
+    SCOPED_TRACE(space ? "space" : "plane");
+    std::vector<GLIB_PP_Arc> arcs;
+    const double c[] = {3.0, 0.5, 2.0, 0.25};
+    for (int i = 0; i < 4; ++i) {
+      const KLOVPoint3D apex(std::cos(i * pi / 2 + pi / 4), std::sin(i * pi / 2 + pi / 4), 0);
+      arcs.push_back(quarterCircle(i, 1.0 + i, c[i], apex * std::numbers::sqrt2, space));
+    }
+    const GLIB_PP_Crv circle = curveOf(arcs);
+    EXPECT_TRUE(circle.IsPeriodic());
+    EXPECT_THAT(circle.GetG1DiscArcIndices(1e-9), ElementsAre());
+    const auto place = [](const GLIB_Point& homogeneous) {
+      GLIB_Point point(homogeneous.GetDim() - 1);
+      for (int d = 0; d < point.GetDim(); ++d) point[d] = homogeneous[d] / homogeneous[point.GetDim()];
+      return point;
+    };
+    for (int i = 0; i < 4; ++i) {
+      for (const double t : {0.0, 0.3, 0.7, 1.0}) {
+        EXPECT_THAT(place(circle.GetArc(i)->Eval(i + t)), IsNear(place(arcs[i].Eval(i + t)), 1e-14)) << i + t;
+      }
+    }
+  }
+}
+
 TEST(PowerCurve, EditsReachEveryArcAndNoCopy) {
   const GLIB_PP_Crv source = square();
   GLIB_PP_Crv edited = corner();

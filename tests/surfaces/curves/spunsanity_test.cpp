@@ -227,5 +227,57 @@ TEST(SpunSanity, CutsAtTheCurvesOwnCrossingsAtEverySize) {
   }
 }
 
+/// The Bezier profile in the plane y = 0 whose distance to the z axis is the polynomial with the given power
+/// coefficients, times `size`, and whose height is size·t.
+KLOVBaseCurve3DHandle bezierOff(const std::vector<double>& power, double size) {
+  const int degree = static_cast<int>(power.size()) - 1;
+  const auto choose = [](int n, int k) {
+    return std::tgamma(n + 1.0) / (std::tgamma(k + 1.0) * std::tgamma(n - k + 1.0));
+  };
+  std::vector<KLOVPoint3D> points;
+  for (int i = 0; i <= degree; ++i) {
+    double x = 0.0;
+    for (int j = 0; j <= i; ++j) x += choose(i, j) / choose(degree, j) * power[j];
+    points.push_back(KLOVPoint3D(x, 0, static_cast<double>(i) / degree) * size);
+  }
+  std::vector<double> knots(degree, 0.0);
+  knots.insert(knots.end(), degree, 1.0);
+  KLOVPolygonWeight3D polygon;
+  for (const KLOVPoint3D& point : points) polygon.add({point, 1.0, true});
+  const Gk_Partition partition(degree, knots.data(), static_cast<int>(knots.size()), false, Gk_Def::FuzzKnot);
+  return new KLOVBSCurve3D(KLOVBSplineDef3D(partition, polygon, false));
+}
+
+/// Where a profile only touches the axis it stays on one side and is not cut; where it crosses with no slope, it is cut
+/// once. Near such places the profile keeps within the rounding of the axis over a long stretch of its parameter.
+TEST(SpunSanity, CutsOnlyWhereTheProfileCrossesTheAxisNotWhereItTouches) {
+  const struct {
+    const char* name;
+    std::vector<double> power;  ///< x(t), lowest power first
+    std::vector<double> cuts;
+  } profiles[] = {
+      {"touches", {1, -4, 4}, {}},                              // (2t − 1)²
+      {"touches twice", {0.5625, -6, 22, -32, 16}, {}},         // 16 (t − ¼)² (t − ¾)²
+      {"touches, then crosses", {-0.72, 5.7, -14, 10}, {0.8}},  // 10 (t − 0.3)² (t − 0.8)
+      {"crosses without a slope", {-1, 6, -12, 8}, {0.5}},      // (2t − 1)³
+      {"ends where it touches", {3, -6, 3}, {}},                // 3 (1 − t)²
+  };
+  const KLOVMorph3D largeAndAslant(KLOVAffine3D({1, 2, 3}, 0.7), {3e4, -8e4, 5e4}, 1e4);
+  for (const double size : {1e-3, 1.0, 1e4}) {
+    for (const auto& [name, power, cuts] : profiles) {
+      for (const KLOVMorph3D& place : {KLOVMorph3D(), largeAndAslant}) {
+        SCOPED_TRACE(testing::Message() << name << " of size " << size);
+        const Case c{name, bezierOff(power, size), {0, 1}, {0.05, 0.2}, {}};
+        const KLOVDynamicArray<Gk_Span> list = checked(c, place).getSpanList();
+        ASSERT_EQ(list.Count(), cuts.empty() ? 0 : static_cast<int>(cuts.size()) + 1);
+        for (int i = 0; i < static_cast<int>(cuts.size()); ++i) {
+          EXPECT_NEAR(list[i].uDomain().high(), cuts[i], 1e-4);
+          EXPECT_EQ(list[i + 1].uDomain().low(), list[i].uDomain().high());
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace klov::test
