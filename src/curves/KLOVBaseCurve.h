@@ -88,7 +88,9 @@ class KLOV_GEOMETRY_API KLOVBaseCurve3D : public KLOVReferenceCount {
 
   /// A curve of another geometry system may keep its shared curve in a map of its own, which holds the handle, in
   /// place of the registry. `Create` then hands out the curve with the map's reference alone, while `CreateHandle` adds
-  /// the caller's own. By default it does not, and all four answer false.
+  /// the caller's own. By default it does not, and all four answer false. The registry calls these under its lock:
+  /// code that takes the map's own lock at other times must not create, look up or let go of a shared curve while it
+  /// holds it, or two threads may each wait for the lock that the other holds.
   virtual bool IsMappingHandledByNativeSystem() const;
   virtual bool AddToNativeMap(std::uint64_t id, KLOVBaseCurve3DHandle curve) const;
   virtual bool RemoveFromNativeMap(std::uint64_t id) const;

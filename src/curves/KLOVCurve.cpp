@@ -127,7 +127,7 @@ bool isSameMap(const Gk_LinMap& a, const Gk_LinMap& b) { return a.scale() == b.s
 }  // namespace
 
 template <class Result>
-Result KLOVCurve3D::findOrMake(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {
+Result KLOVCurve3D::findOrMake(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map, bool isHeldOnly) {
   if (!check(base.IsValid())) return nullptr;
   const std::uint64_t id = base->GetPersistentIdentifier();
   const auto make = [&](Registry::Entry entry) {
@@ -146,6 +146,7 @@ Result KLOVCurve3D::findOrMake(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map
     // A curve that the native map does not hold dies with this handle, so the registry has to serve after all.
     if (curve && curve->GetReferenceCount() > 1) return Result(dynamic_cast<KLOVCurve3D*>(curve.get()));
   }
+  if (isHeldOnly) return _mapIdToCurve.findHeldOrAdd<Result>(id, [&] { return make(id); });
   return _mapIdToCurve.findOrAdd<Result>(id, [&] { return make(id); });
 }
 
@@ -159,12 +160,8 @@ KLOVCurve3DHandle KLOVCurve3D::CreateHandle(const KLOVBaseCurve3DHandle& base, G
 
 KLOVCurve3DHandle KLOVCurve3D::CreateAsIs(const KLOVBaseCurve3DHandle& base) {
   if (!check(base.IsValid())) return nullptr;
-  const std::uint64_t id = base->GetPersistentIdentifier();
   const Gk_LinMap own = base->GetParamMap();
-  const KLOVCurve3DHandle found =
-      base->IsMappingHandledByNativeSystem()
-          ? CreateHandle(base, nullptr)
-          : _mapIdToCurve.findHeldOrAdd<KLOVCurve3DHandle>(id, [&] { return new KLOVCurve3D(base, own, id); });
+  const KLOVCurve3DHandle found = findOrMake<KLOVCurve3DHandle>(base, nullptr, true);
   // A registered curve handed in as the base is as it is already.
   const bool isAsIs = found && (found == base || (found->_base == base && isSameMap(found->_map, own)));
   return isAsIs ? found : KLOVCurve3DHandle(new KLOVCurve3D(base, own, {}));

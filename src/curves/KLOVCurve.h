@@ -154,9 +154,10 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
       : SharedCurve(base, map), _entry(entry) {}
   KLOVCurve3D(const KLOVCurve3D& other) : SharedCurve(other) {}
 
-  /// `Create` as `Result`, a plain pointer or a handle, made under the registry's lock.
+  /// `Create` as `Result`, a plain pointer or a handle, made under the registry's lock. With `isHeldOnly`, a registered
+  /// curve that no handle holds yet is left to whoever `Create` handed it to, and the result is empty.
   template <class Result>
-  static Result findOrMake(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map);
+  static Result findOrMake(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map, bool isHeldOnly = false);
 
   static Registry _mapIdToCurve;
 

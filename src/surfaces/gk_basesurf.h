@@ -94,7 +94,9 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
 
   /// A surface that answers true keeps its faces in a map of its own, which it guards itself, and not in the registry.
   /// Its map keeps the first face that it is given for an identifier, and `Create` hands that one to every caller:
-  /// with the map's reference alone, while `CreateHandle` adds the caller's own.
+  /// with the map's reference alone, while `CreateHandle` adds the caller's own. The registry calls these under its
+  /// lock: code that takes the map's own lock at other times must not create, look up or let go of a face while it
+  /// holds it, or two threads may each wait for the lock that the other holds.
   virtual bool IsMappingHandledByNativeSystem() const;
   virtual bool AddToNativeMap(std::uint64_t id, Gk_BaseSurface3Handle surface) const;
   virtual bool RemoveFromNativeMap(std::uint64_t id) const;

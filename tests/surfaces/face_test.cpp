@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "curves/KLOVConstRadiusRBBlendDef.h"
 #include "curves/KLOVLine.h"
@@ -99,30 +100,40 @@ TEST(FaceRegistry, FreesAFaceAfterItsLastHandleWhateverWayItWasTaken) {
   expectFreedAfterTheLastHandle<NativeFaces>();
 }
 
+/// Answers that it keeps its shared curve itself, and keeps none: the registry keeps them after all.
+struct RefusingLine : KLOVLine3D {
+  using KLOVLine3D::KLOVLine3D;
+  bool IsMappingHandledByNativeSystem() const override { return true; }
+};
+
 // Until the caller takes a handle, a handle taken and dropped on its face or curve would free it.
 TEST(FaceRegistry, LeavesWhatCreateHandedOutToItsCallerWhileOffsetsAndSpunSurfacesAreBuiltOnItsBase) {
   const Gk_BaseSurface3Handle base = plane();
-  const KLOVBaseCurve3DHandle line = new KLOVLine3D(KLOVPoint3D(2, 0, 0), KLOVPoint3D(0, 0, 1));
+  const KLOVBaseCurve3DHandle lines[] = {new KLOVLine3D(KLOVPoint3D(2, 0, 0), KLOVPoint3D(0, 0, 1)),
+                                         new RefusingLine(KLOVPoint3D(2, 0, 0), KLOVPoint3D(0, 0, 1))};
   Gk_LinMap reversing(-1, 0);
-  for (const bool isAsIs : {true, false}) {
-    SCOPED_TRACE(isAsIs ? "forward and unmapped" : "reversed and mapped");
-    Gk_Surface3* const face = Gk_Surface3::Create(base, isAsIs, isAsIs ? Gk_BiLinMap() : crossingMap());
-    KLOVCurve3D* const curve = KLOVCurve3D::Create(line, isAsIs ? nullptr : &reversing);
-    {
-      const Gk_OffsetSurface3 offset(base, 1.0);
-      const Gk_SpunSurface3 spun(line, {}, {0, 0, 1}, {1, 0, 0});
-      EXPECT_THAT(offset.eval({0.5, 0.25}), IsNear(KLOVPoint3D(0.5, 0.25, 1), 0.0));
-      EXPECT_THAT(spun.eval({3, 0}), IsNear(KLOVPoint3D(2, 0, 3), 0.0));
+  for (const KLOVBaseCurve3DHandle& line : lines) {
+    for (const bool isAsIs : {true, false}) {
+      SCOPED_TRACE(std::string(line->IsMappingHandledByNativeSystem() ? "refusing map, " : "") +
+                   (isAsIs ? "forward and unmapped" : "reversed and mapped"));
+      Gk_Surface3* const face = Gk_Surface3::Create(base, isAsIs, isAsIs ? Gk_BiLinMap() : crossingMap());
+      KLOVCurve3D* const curve = KLOVCurve3D::Create(line, isAsIs ? nullptr : &reversing);
+      {
+        const Gk_OffsetSurface3 offset(base, 1.0);
+        const Gk_SpunSurface3 spun(line, {}, {0, 0, 1}, {1, 0, 0});
+        EXPECT_THAT(offset.eval({0.5, 0.25}), IsNear(KLOVPoint3D(0.5, 0.25, 1), 0.0));
+        EXPECT_THAT(spun.eval({3, 0}), IsNear(KLOVPoint3D(2, 0, 3), 0.0));
+      }
+      ASSERT_EQ(Gk_Surface3::Get(base->GetPersistentIdentifier()), face);
+      ASSERT_EQ(KLOVCurve3D::Get(line->GetPersistentIdentifier()), curve);
+      EXPECT_EQ(face->GetReferenceCount(), 0);
+      EXPECT_EQ(curve->GetReferenceCount(), 0);
+      const Gk_Surface3Handle heldFace = face;
+      const KLOVCurve3DHandle heldCurve = curve;
     }
-    ASSERT_EQ(Gk_Surface3::Get(base->GetPersistentIdentifier()), face);
-    ASSERT_EQ(KLOVCurve3D::Get(line->GetPersistentIdentifier()), curve);
-    EXPECT_EQ(face->GetReferenceCount(), 0);
-    EXPECT_EQ(curve->GetReferenceCount(), 0);
-    const Gk_Surface3Handle heldFace = face;
-    const KLOVCurve3DHandle heldCurve = curve;
+    EXPECT_EQ(line->GetReferenceCount(), 1);
   }
   EXPECT_EQ(base->GetReferenceCount(), 1);
-  EXPECT_EQ(line->GetReferenceCount(), 1);
 }
 
 TEST(Face, TurnsTheNormalByItsMapAndOnlyInEvalByItsSense) {
