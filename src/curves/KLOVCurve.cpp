@@ -164,7 +164,10 @@ KLOVCurve3DHandle KLOVCurve3D::CreateAsIs(const KLOVBaseCurve3DHandle& base) {
   const KLOVCurve3DHandle found = findOrMake<KLOVCurve3DHandle>(base, nullptr, true);
   // A registered curve handed in as the base is as it is already.
   const bool isAsIs = found && (found == base || (found->_base == base && isSameMap(found->_map, own)));
-  return isAsIs ? found : KLOVCurve3DHandle(new KLOVCurve3D(base, own, {}));
+  if (isAsIs) return found;
+  KLOVCurve3DHandle asIs(new KLOVCurve3D(base, own, {}));
+  asIs->_named = found;
+  return asIs;
 }
 
 KLOVCurve3D* KLOVCurve3D::CreateNotShared(const KLOVBaseCurve3DHandle& base, Gk_LinMap* map) {

@@ -163,6 +163,9 @@ class KLOV_GEOMETRY_API KLOVCurve3D : public klov::detail::SharedCurve<3> {
 
   /// Empty for a curve that no lookup of the registry reaches: one that is not shared, or kept in a native map.
   Registry::Entry _entry;
+  /// For a curve that `CreateAsIs` made beside a registered curve with another map: that curve, kept alive so that the
+  /// base's identifier, which an exporter reports for what is built on this curve, goes on naming a curve.
+  KLOVCurve3DHandle _named;
 };
 
 /// The curve in a parameter plane that callers hold. Its map runs the other way than in space: its point at map(t) is

@@ -44,7 +44,10 @@ Gk_Surface3Handle Gk_Surface3::CreateAsIs(const Gk_BaseSurface3Handle& base) {
           : _mapIdToSurface.findHeldOrAdd<Gk_Surface3Handle>(id, [&] { return new Gk_Surface3(base, true, {}, id); });
   // A face handed in as the base is as it is already.
   const bool isAsIs = found && (found == base || (found->_base == base && found->_forward && !found->_isMapped));
-  return isAsIs ? found : Gk_Surface3Handle(new Gk_Surface3(base, true, {}, {}));
+  if (isAsIs) return found;
+  Gk_Surface3Handle asIs(new Gk_Surface3(base, true, {}, {}));
+  asIs->_named = found;
+  return asIs;
 }
 
 Gk_Surface3* Gk_Surface3::Get(std::uint64_t id) { return _mapIdToSurface.find(id); }

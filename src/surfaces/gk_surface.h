@@ -131,4 +131,7 @@ class KLOV_GEOMETRY_API Gk_Surface3 : public Gk_BaseSurface3 {
   bool _forward;
   bool _isMapped;          ///< Most faces have the identity map, and evaluate without it.
   Registry::Entry _entry;  ///< Empty for a clone, or a face kept in a native map: no lookup of the registry reaches it.
+  /// For a face that `CreateAsIs` made beside a registered face of another sense or map: that face, kept alive so that
+  /// the base's identifier, which an exporter reports for what is built on this face, goes on naming a face.
+  Gk_Surface3Handle _named;
 };

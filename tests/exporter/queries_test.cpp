@@ -12,6 +12,7 @@
 #include "curves/KLOVConstRadiusRBBlendDef.h"
 #include "curves/KLOVEllipse.h"
 #include "curves/KLOVIntersectionCurveDef.h"
+#include "curves/KLOVLine.h"
 #include "curves/KLOVSPCurveDef.h"
 #include "exporter/KLOVGkRedirectorGeometryExporter.h"
 #include "exporter/KLOVGkScaledGeometryExporter.h"
@@ -21,6 +22,7 @@
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
 #include "surfaces/gk_offsetsurface.h"
+#include "surfaces/gk_plane.h"
 #include "surfaces/gk_spunsurface.h"
 #include "surfaces/gk_sweptsurface.h"
 #include "surfaces/gk_torus.h"
@@ -428,6 +430,44 @@ TEST_F(Queries, ParametersMustBeFinite) {
   double point[3], direction[3];
   EXPECT_EQ(plain.GetCurveEvalAtParam(idOf(line, plain), uv[1], point, direction), KLOVResult::Failure);
   EXPECT_EQ(plain.GetSurfaceEvalAtParam(idOf(plane, plain), uv, point, direction), KLOVResult::Failure);
+}
+
+/// An offset or a spun surface built while a face or shared curve of its base with another sense or map is alive names
+/// its base by the base's identifier, and that identifier goes on naming it after the other one is let go.
+TEST(BaseQueries, NameTheBaseOfWhatIsBuiltOnItWhileThatLives) {
+  KLOVDocument document{"bases", KLOVUnit::Metre};
+  KLOVGkGeometryExporter exporter{&document};
+  double uv[] = {0.2, 0.3};
+  double point[3], normal[3];
+
+  const Gk_BaseSurface3Handle plane = new Gk_Plane3(KLOVPoint3D(0, 0, 0), KLOVPoint3D(0, 0, 1));
+  Gk_Surface3Handle reversed = Gk_Surface3::CreateHandle(plane, false, {});
+  const Gk_Surface3Handle offset = Gk_Surface3::CreateHandle(new Gk_OffsetSurface3(plane, 1.0), true, {});
+  reversed = nullptr;
+  double distance = 0;
+  KLOVIdentifier base;
+  ASSERT_EQ(exporter.GetOffsetSurfaceData(idOf(offset, exporter), distance, base), KLOVResult::Success);
+  EXPECT_EQ(base.GetPersistentIdentifier(), plane->GetPersistentIdentifier());
+  EXPECT_EQ(distance, 1.0);
+  KLOVSurfaceType surfaceType{};
+  EXPECT_EQ(exporter.GetSurfaceType(base, surfaceType), KLOVResult::Success);
+  EXPECT_EQ(surfaceType, KLOVSurfaceType::Plane);
+  ASSERT_EQ(exporter.GetSurfaceEvalAtParam(base, uv, point, normal), KLOVResult::Success);
+  EXPECT_EQ(std::abs(point[2]), 0.0);
+
+  const KLOVBaseCurve3DHandle line = new KLOVLine3D(KLOVPoint3D(2, 0, 0), KLOVPoint3D(0, 0, 1));
+  Gk_LinMap reversing(-1, 0);
+  KLOVCurve3DHandle edge = KLOVCurve3D::CreateHandle(line, &reversing);
+  const Gk_Surface3Handle spun =
+      Gk_Surface3::CreateHandle(new Gk_SpunSurface3(line, {}, {0, 0, 1}, {1, 0, 0}), true, {});
+  edge = nullptr;
+  double root[3], axis[3], x[3];
+  KLOVIdentifier profile;
+  ASSERT_EQ(exporter.GetRevolvedSurfaceData(idOf(spun, exporter), root, axis, x, profile), KLOVResult::Success);
+  EXPECT_EQ(profile.GetPersistentIdentifier(), line->GetPersistentIdentifier());
+  KLOV3DCurveType curveType{};
+  EXPECT_EQ(exporter.GetCurveType(profile, curveType), KLOVResult::Success);
+  EXPECT_EQ(curveType, KLOV3DCurveType::Line);
 }
 
 }  // namespace
