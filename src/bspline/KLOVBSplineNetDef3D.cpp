@@ -198,7 +198,9 @@ void KLOVBSplineNetDef3D::evalDerivAbout(const KLOVPoint2D& uv, int n, std::span
   const double cornerWeight = corner.GetWeight();
   origin = corner.GetCoords();
 
-  // Each point is moved once and blended along v for every order at that.
+  // Each point is moved once and blended along v for every order at that; the moves act on all components alike.
+  const KLOVWeightPoint3D shift(origin, 0.0, false);
+  const KLOVWeightPoint3D lighter(KLOVPoint3D(), cornerWeight, false);
   const int count = u.count();
   klov::detail::SmallBuffer<KLOVWeightPoint3D, 64> columns(static_cast<std::size_t>(v.order() + 1) * count);
   const auto blendRows = [&](auto orders) {
@@ -207,8 +209,7 @@ void KLOVBSplineNetDef3D::evalDerivAbout(const KLOVPoint2D& uv, int n, std::span
       std::array<KLOVWeightPoint3D, decltype(orders)::value> sums;
       sums.fill(KLOVWeightPoint3D(0.0));
       for (int j = 0; j < v.count(); ++j) {
-        const double weight = row[j].GetWeight();
-        const KLOVWeightPoint3D moved(row[j].GetWeightedCoords() - origin * weight, weight - cornerWeight, false);
+        const KLOVWeightPoint3D moved = row[j] - shift * row[j].GetWeight() - lighter;
         for (std::size_t l = 0; l < orders; ++l) sums[l] += moved * v.row(static_cast<int>(l))[j];
       }
       for (std::size_t l = 0; l < orders; ++l) columns[l * count + i] = sums[l];
@@ -219,8 +220,7 @@ void KLOVBSplineNetDef3D::evalDerivAbout(const KLOVPoint2D& uv, int n, std::span
       const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
       for (int l = 0; l <= v.order(); ++l) columns[l * count + i] = KLOVWeightPoint3D(0.0);
       for (int j = 0; j < v.count(); ++j) {
-        const double weight = row[j].GetWeight();
-        const KLOVWeightPoint3D moved(row[j].GetWeightedCoords() - origin * weight, weight - cornerWeight, false);
+        const KLOVWeightPoint3D moved = row[j] - shift * row[j].GetWeight() - lighter;
         for (int l = 0; l <= v.order(); ++l) columns[l * count + i] += moved * v.row(l)[j];
       }
     }
