@@ -1,8 +1,10 @@
 #include "bspline/KLOVBSplineNetDef3D.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 
 #include "bspline/KLOVControlPoints.h"
 #include "bspline/KLOVPolygonUtil.h"
@@ -164,20 +166,17 @@ KLOVMatrixOfKLOVWeightPoint3D KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& 
 
 void KLOVBSplineNetDef3D::evalDeriv(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives) const {
   KLOVPoint3D origin;
-  KLOVWeightPoint3D point;
-  evalDerivAbout(uv, n, derivatives, origin, point);
+  evalDerivAbout(uv, n, derivatives, origin);
   if (derivatives.size() != (static_cast<std::size_t>(n) + 1) * (static_cast<std::size_t>(n) + 1)) return;
   // Moving the net by origin adds origin · w to w·S, and so origin times the weight's derivative to each derivative.
-  for (KLOVWeightPoint3D& derivative : derivatives.subspan(1)) {
+  for (KLOVWeightPoint3D& derivative : derivatives) {
     derivative.SetWeightedCoords(derivative.GetWeightedCoords() + origin * derivative.GetWeight());
   }
-  derivatives[0] = point;
 }
 
 void KLOVBSplineNetDef3D::evalDerivAbout(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives,
-                                         KLOVPoint3D& origin, KLOVWeightPoint3D& point) const {
+                                         KLOVPoint3D& origin) const {
   origin = KLOVPoint3D();
-  point = KLOVWeightPoint3D();
   const std::size_t side = static_cast<std::size_t>(n) + 1;
   if (!check(n >= 0 && derivatives.size() == side * side)) return;
   std::fill(derivatives.begin(), derivatives.end(), KLOVWeightPoint3D(0.0));
@@ -187,32 +186,64 @@ void KLOVBSplineNetDef3D::evalDerivAbout(const KLOVPoint2D& uv, int n, std::span
   const SpanBasis v(_vKnots, uv[1], n);
   if (!checkRowLengths(u.first(), u.count())) return;
 
-  // The patch moved to lie about its first control point, with each weight less that point's: since the derivatives
-  // of the basis add up to zero, the differences stand for the points and keep their digits, and equal weights give
-  // derivatives of weight exactly 0. The weight at uv itself gets the first point's back below.
+  // The patch is taken about the corner control point that weighs most at uv, each weight less that point's: since
+  // the derivatives of the basis add up to zero, the differences stand for the points and keep their digits, and equal
+  // weights give derivatives of weight exactly 0. Beside an edge collapsed to a point that corner is the point, which
+  // then gives the edge differences of exactly 0, as long as its weighted coordinates are its weights times it.
+  const auto nearer = [](const SpanBasis& basis) {
+    return basis.row(0)[0] >= basis.row(0)[basis.count() - 1] ? 0 : basis.count() - 1;
+  };
   const KLOVPolygonWeight3D* rows = controlNet().begin() + u.first();
-  const KLOVWeightPoint3D& first = rows[0][v.first()];
-  const double firstWeight = first.GetWeight();
-  origin = first.GetCoords();
-  klov::detail::SmallBuffer<KLOVWeightPoint3D, 64> moved(static_cast<std::size_t>(u.count()) * v.count());
-  for (int i = 0; i < u.count(); ++i) {
-    const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
-    for (int j = 0; j < v.count(); ++j) {
-      const double weight = row[j].GetWeight();
-      moved[i * v.count() + j] = {row[j].GetWeightedCoords() - origin * weight, weight - firstWeight, false};
-    }
-  }
+  const KLOVWeightPoint3D& corner = rows[nearer(u)][v.first() + nearer(v)];
+  const double cornerWeight = corner.GetWeight();
+  origin = corner.GetCoords();
 
-  klov::detail::SmallBuffer<KLOVWeightPoint3D, 32> column(u.count());
-  for (int i = 0; i < u.count(); ++i) column[i] = blend(rows[i].begin() + v.first(), v.row(0), v.count());
-  point = blend(column.data(), u.row(0), u.count());
+  // Each point is moved once and blended along v for every order at that; the moves act on all components alike.
+  const KLOVWeightPoint3D shift(origin, 0.0, false);
+  const KLOVWeightPoint3D lighter(KLOVPoint3D(), cornerWeight, false);
+  const int count = u.count();
+  klov::detail::SmallBuffer<KLOVWeightPoint3D, 64> columns(static_cast<std::size_t>(v.order() + 1) * count);
+  const auto blendRows = [&](auto orders) {
+    for (int i = 0; i < count; ++i) {
+      const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
+      std::array<KLOVWeightPoint3D, decltype(orders)::value> sums;
+      sums.fill(KLOVWeightPoint3D(0.0));
+      for (int j = 0; j < v.count(); ++j) {
+        const KLOVWeightPoint3D moved = row[j] - shift * row[j].GetWeight() - lighter;
+        for (std::size_t l = 0; l < orders; ++l) sums[l] += moved * v.row(static_cast<int>(l))[j];
+      }
+      for (std::size_t l = 0; l < orders; ++l) columns[l * count + i] = sums[l];
+    }
+  };
+  const auto blendRowsOfAnyOrder = [&] {
+    for (int i = 0; i < count; ++i) {
+      const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
+      for (int l = 0; l <= v.order(); ++l) columns[l * count + i] = KLOVWeightPoint3D(0.0);
+      for (int j = 0; j < v.count(); ++j) {
+        const KLOVWeightPoint3D moved = row[j] - shift * row[j].GetWeight() - lighter;
+        for (int l = 0; l <= v.order(); ++l) columns[l * count + i] += moved * v.row(l)[j];
+      }
+    }
+  };
+  switch (v.order()) {
+    case 0:
+      blendRows(std::integral_constant<std::size_t, 1>());
+      break;
+    case 1:
+      blendRows(std::integral_constant<std::size_t, 2>());
+      break;
+    case 2:
+      blendRows(std::integral_constant<std::size_t, 3>());
+      break;
+    default:
+      blendRowsOfAnyOrder();
+  }
   for (int l = 0; l <= v.order(); ++l) {
-    for (int i = 0; i < u.count(); ++i) column[i] = blend(moved.data() + i * v.count(), v.row(l), v.count());
     for (int k = 0; k <= std::min(n - l, u.order()); ++k) {
-      derivatives[k * side + l] = blend(column.data(), u.row(k), u.count());
+      derivatives[k * side + l] = blend(columns.data() + l * count, u.row(k), count);
     }
   }
-  derivatives[0].SetWeight(derivatives[0].GetWeight() + firstWeight);
+  derivatives[0].SetWeight(derivatives[0].GetWeight() + cornerWeight);
 }
 
 void KLOVBSplineNetDef3D::adjustError(const KLOVPoint2D& uv, const KLOVWeightPoint3D& error) {

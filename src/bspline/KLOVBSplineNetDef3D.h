@@ -130,12 +130,12 @@ class KLOV_GEOMETRY_API KLOVBSplineNetDef3D : public KLOVBSplineDefPolygon3D {
   /// weights that act at `uv` are equal, as in a net that is not rational, every derivative has weight exactly 0.
   void evalDeriv(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives) const;
 
-  /// The same for the net moved by −`origin`, which receives the position of the first control point that acts at
-  /// `uv` (the origin where the net cannot be evaluated), and `point` receives what `eval` gives. The Cartesian
-  /// derivatives that the quotient rule forms from these keep their digits beside a pole and far from the origin,
-  /// where those of the net's own place would be small differences of large coordinates.
-  void evalDerivAbout(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives, KLOVPoint3D& origin,
-                      KLOVWeightPoint3D& point) const;
+  /// The same for the net moved by −`origin`, which receives the position of a corner control point of the patch at
+  /// `uv` (the origin where the net cannot be evaluated): entry 0 is the point less `origin`. The Cartesian derivatives
+  /// that the quotient rule forms from these keep their digits beside a pole and far from the origin, where those of
+  /// the net's own place would be small differences of large coordinates.
+  void evalDerivAbout(const KLOVPoint2D& uv, int n, std::span<KLOVWeightPoint3D> derivatives,
+                      KLOVPoint3D& origin) const;
 
   /// Moves the homogeneous point at `uv` by `error`, with the least change to the control points. Neither a seam
   /// nor a pole is kept together.

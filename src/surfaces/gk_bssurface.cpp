@@ -65,10 +65,9 @@ KLOVPoint3D Gk_BSSurface3::eval(const KLOVPoint2D& uv, Gk_Flat3* frame) const {
   klov::detail::SmallBuffer<KLOVWeightPoint3D, 36> homogeneous(static_cast<std::size_t>(frame->size()) * frame->size());
   // The quotient rule keeps its digits only about a point near the patch.
   KLOVPoint3D origin;
-  KLOVWeightPoint3D point;
-  evalDerivAbout(at, frame->size() - 1, homogeneous.elements(), origin, point);
+  evalDerivAbout(at, frame->size() - 1, homogeneous.elements(), origin);
   frame->extractDeriv(homogeneous.elements());
-  return frame->location() = point.GetCoords();
+  return frame->location() += origin;
 }
 
 KLOVPoint2D Gk_BSSurface3::invert(const KLOVPoint3D& target, Gk_Flat3* frame) const {

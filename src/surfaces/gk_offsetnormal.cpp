@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_offsetsurface.h"
@@ -14,8 +15,15 @@ namespace klov::detail {
 
 namespace {
 
-/// Below this ratio of the tangents' parallelogram to the square on its longer side, rounding decides the normal.
+/// Below this ratio of the tangents' parallelogram to the square on its longer side, the derivatives of the normal,
+/// which divide by that area, keep too few digits to steer a descent.
 constexpr double kLeastTangentArea = 1e-9;
+
+/// Above this ratio the tangents span a plane on any model that double can hold; below it, their rounding is weighed.
+constexpr double kClearTangentArea = 1e-6;
+
+/// How many times the rounding of one coordinate a tangent may take from the blends that form it.
+constexpr double kTangentRounding = 16.0;
 
 KLOVPoint3D cross(const KLOVPoint3D& a, const KLOVPoint3D& b) { return KLOVPoint3D::VectorProduct(a, b); }
 
@@ -61,6 +69,26 @@ class InnerPoint : public InnermostVisitor {
   KLOVPoint2D _from;
   KLOVPoint2D _inner;
 };
+
+/// Whether the tangents span a plane beyond their rounding: the part of the shorter one across the longer must exceed
+/// what rounding puts into a tangent when coordinates as large as the point's change over `reach` in parameters.
+bool hasNormalBeyondRounding(const Gk_Flat3& frame, double reach) {
+  const double longer = std::sqrt(std::max(frame.uDeriv().SquaredLength(), frame.vDeriv().SquaredLength()));
+  const double rounding =
+      kTangentRounding * std::numeric_limits<double>::epsilon() * (frame.location().Length() / reach + longer);
+  return cross(frame.uDeriv(), frame.vDeriv()).Length() > rounding * longer;
+}
+
+/// The limit of the normal as `uv` moves by a vanishing multiple of `inward`, from the tangents and the second
+/// derivatives there: to first order Su × Sv grows by Su × ∂Sv + ∂Su × Sv along `inward`. Zero if that vanishes too.
+KLOVPoint3D limitNormal(const Gk_Flat3& jet, const KLOVPoint2D& inward) {
+  const KLOVPoint3D uTurn = jet.derivative(2, 0) * inward[0] + jet.derivative(1, 1) * inward[1];
+  const KLOVPoint3D vTurn = jet.derivative(1, 1) * inward[0] + jet.derivative(0, 2) * inward[1];
+  const KLOVPoint3D growth = cross(jet.uDeriv(), vTurn) + cross(uTurn, jet.vDeriv());
+  const double scale = std::sqrt(std::max(jet.uDeriv().SquaredLength(), jet.vDeriv().SquaredLength()) *
+                                 std::max({uTurn.SquaredLength(), vTurn.SquaredLength()}));
+  return growth.Length() > kLeastTangentArea * scale ? growth.Normalize() : KLOVPoint3D();
+}
 
 /// The derivatives of the offset from a regular frame of size 4 of its reference, by differentiating Su × Sv = area·N
 /// twice. The frame's point already lies `inner` along its normal from the surface whose derivatives it holds.
@@ -131,14 +159,25 @@ KLOVPoint2D stepInside(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv) {
 
 KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, const Gk_Flat3& frame) {
   // An offset has put that normal into the frame already; to search again would multiply the work at every level.
-  if (!hasNormal(frame) && surface.GetGkSurfaceType3() != Gk_SurfaceType3::Offset) {
-    // A tangent that vanishes to a higher order needs a longer step; bounds may allow only the other side.
-    const KLOVPoint2D step = stepInside(surface, uv);
-    Gk_Flat3 inside(2);
-    for (const double fraction : {1e-8, 1e-6, 1e-4, 1e-2, -1e-8, -1e-4}) {
-      surface.eval(uv + step * fraction, &inside);
-      if (hasNormal(inside)) return inside.normal().Normalize();
-    }
+  const double longer = std::max(frame.uDeriv().SquaredLength(), frame.vDeriv().SquaredLength());
+  if (cross(frame.uDeriv(), frame.vDeriv()).Length() > kClearTangentArea * longer ||
+      surface.GetGkSurfaceType3() == Gk_SurfaceType3::Offset) {
+    return frame.normal().Normalize();
+  }
+  const KLOVPoint2D step = stepInside(surface, uv);
+  if (hasNormalBeyondRounding(frame, step.Length())) return frame.normal().Normalize();
+
+  // At a pole, or within rounding of one, the normal is the limit from inside.
+  Gk_Flat3 jet(3);
+  surface.eval(uv, &jet);
+  const KLOVPoint3D limit = limitNormal(jet, step);
+  if (limit.Length() > 0.0) return limit;
+
+  // A tangent that vanishes to a higher order needs a longer step; bounds may allow only the other side.
+  Gk_Flat3 inside(2);
+  for (const double fraction : {1e-8, 1e-6, 1e-4, 1e-2, -1e-8, -1e-4}) {
+    surface.eval(uv + step * fraction, &inside);
+    if (hasNormal(inside)) return inside.normal().Normalize();
   }
   return frame.normal().Normalize();
 }

@@ -24,14 +24,16 @@ struct OffsetChain {
 /// Walks from `surface` inwards through its faces and offsets.
 OffsetChain offsetChainOf(const Gk_BaseSurface3& surface);
 
-/// Whether the frame's tangents span a plane, judged without regard to the size of the model.
+/// Whether the frame's tangents span a plane clearly enough that the derivatives of the normal keep their digits,
+/// judged without regard to the size of the model.
 bool hasNormal(const Gk_Flat3& frame);
 
 /// From `uv`, a step as long as the surface's parameters make natural, into the part of the surface that is meant. It
 /// tells from which side to approach a pole. Allocates nothing.
 KLOVPoint2D stepInside(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv);
 
-/// The unit normal at `uv`, whose frame is given; at a pole, that from just inside. Zero if there is none there either.
+/// The unit normal at `uv`, whose frame is given: from the frame's tangents wherever they span a plane beyond their
+/// rounding, and at a pole, or within rounding of one, the limit from inside. Zero if there is none there either.
 KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, const Gk_Flat3& frame);
 
 /// Whether the normal of the mirrored surface is opposite to the image of its old one.

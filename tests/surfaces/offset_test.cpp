@@ -14,6 +14,7 @@
 #include "curves/KLOVLine.h"
 #include "support/allocations.h"
 #include "support/dense_search.h"
+#include "support/long_evaluation.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
@@ -222,6 +223,80 @@ TEST(Offset, TakesTheNormalAtAPoleFromJustInside) {
     }
   }
   EXPECT_THAT(Gk_OffsetSurface3(cone(3), 1).eval({-5, 0}), IsNear(KLOVPoint3D(0.8, 0, 4.6), 1e-7));
+}
+
+/// A dome of a sphere of `radius` as an exact rational net, its pole the first row of control points or the last; u
+/// runs from the pole to the equator or back, v along `arcs` arcs whose middle weight is `halfCosine`, the cosine of
+/// half their angle. Every point of the pole row is `pole` itself, and its weighted coordinates are their weights times
+/// it exactly when the weights there or the coordinates of `pole` are powers of two.
+KLOVBSplineNetDef3D dome(const KLOVPoint3D& pole, const KLOVPoint3D& axis, double radius, int arcs, double halfCosine,
+                         bool poleFirst) {
+  const KLOVPoint3D z = axis.Normalize();
+  const KLOVPoint3D x = z.Orthogonalize();
+  const KLOVPoint3D y = KLOVPoint3D::VectorProduct(z, x);
+  // The meridian from the pole, as (distance from the axis, height less that of the pole), and the arcs along v.
+  const double meridian[3][3] = {{0, 0, 1}, {1, 0, std::sqrt(0.5)}, {1, -1, 1}};
+  const double turn = 2 * std::acos(halfCosine);
+  KLOVPolynetWeightPoint3D net(3, 2 * arcs + 1);
+  Breaks vBreaks{{0.0, 2}};
+  for (int j = 0; j <= 2 * arcs; ++j) {
+    const double angle = j * turn / 2;
+    const double reach = j % 2 == 0 ? 1.0 : 1.0 / halfCosine;
+    const double arcWeight = j % 2 == 0 ? 1.0 : halfCosine;
+    if (j % 2 == 0 && j > 0) vBreaks.emplace_back(static_cast<double>(j / 2) / arcs, 2);
+    for (int i = 0; i < 3; ++i) {
+      const auto& [across, below, weight] = meridian[poleFirst ? i : 2 - i];
+      const KLOVPoint3D away = (x * std::cos(angle) + y * std::sin(angle)) * (across * reach) + z * below;
+      net[i][j] = {pole + away * radius, weight * arcWeight, true};
+    }
+  }
+  return {partitionOf(2, {{0, 2}, {1, 2}}), partitionOf(2, vBreaks), net, false, false};
+}
+
+TEST(Offset, KeepsItsNormalBesideThePoleOfADomeFarFromTheOrigin) {
+  // Size 110, some 200 sizes out, on oblique axes; the weights of the first pole row are 1 and 1/2, and the second
+  // pole lies at coordinates that are powers of two, so both poles are stored exactly.
+  const double size = 110;
+  const KLOVBSplineNetDef3D first = dome({21317.25, -9876.5, 14283.125}, {0.3, -0.5, 0.8}, size / 2, 3, 0.5, true);
+  const KLOVBSplineNetDef3D last = dome({16384, -8192, 16384}, {-0.6, 0.2, 0.7}, size / 2, 2, std::sqrt(0.5), false);
+  const struct {
+    std::string name;
+    KLOVBSplineNetDef3D net;
+    bool uPole;
+    bool poleFirst;
+  } domes[] = {{"pole first in u", first, true, true},
+               {"pole last in u", last, true, false},
+               {"pole first in v", first.transpose(), false, true},
+               {"pole last in v", last.transpose(), false, false}};
+  for (const auto& dome : domes) {
+    SCOPED_TRACE(dome.name);
+    const int last = dome.poleFirst ? 0 : (dome.uPole ? dome.net.uSize() : dome.net.vSize()) - 1;
+    const KLOVPoint3D pole = (dome.uPole ? dome.net.controlPoint(last, 0) : dome.net.controlPoint(0, last)).GetCoords();
+    const Gk_Span span = dome.net.span();
+    const Gk_Domain across = dome.uPole ? span.uDomain() : span.vDomain();
+    const Gk_Domain along = dome.uPole ? span.vDomain() : span.uDomain();
+    const double inward = dome.poleFirst ? 1.0 : -1.0;
+    const double edge = dome.poleFirst ? across.low() : across.high();
+    for (const double distance : {0.01 * size, -0.01 * size}) {
+      const Gk_OffsetSurface3 offset(new Gk_BSSurface3(dome.net), distance);
+      for (const double away : {0.0, 1e-12, 1e-10, 1e-8, 1e-6}) {
+        for (const double fraction : {0.0, 0.1, 0.45, 0.8}) {
+          const double u = edge + inward * away;
+          const KLOVPoint2D uv =
+              dome.uPole ? KLOVPoint2D(u, along.locate(fraction)) : KLOVPoint2D(along.locate(fraction), u);
+          const LongJet jet = longJetOf(dome.net, uv[0], uv[1], pole);
+          const LongVector normal = dome.uPole ? jet.normal(inward, 0) : jet.normal(0, inward);
+          const LongVector expected = toLong(pole) + jet.d[0][0] + normal * distance;
+          Gk_Flat3 frame(2);
+          const KLOVPoint3D point = offset.eval(uv, &frame);
+          const double pointError = static_cast<double>(length(toLong(point) - expected));
+          const double turn = static_cast<double>(length(cross(toLong(frame.normal()), normal)));
+          EXPECT_LE(pointError, 1e-12 * size) << "at " << away << " from the pole, " << fraction << " along it";
+          EXPECT_LE(turn, 1e-12) << "at " << away << " from the pole, " << fraction << " along it";
+        }
+      }
+    }
+  }
 }
 
 TEST(Offset, SamplesItsOwnTangentsOverTheAskedSpan) {

@@ -1,0 +1,114 @@
+#include "support/long_evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace klov::test {
+
+LongVector operator+(const LongVector& a, const LongVector& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+LongVector operator-(const LongVector& a, const LongVector& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+LongVector operator*(const LongVector& a, long double factor) { return {a[0] * factor, a[1] * factor, a[2] * factor}; }
+long double dot(const LongVector& a, const LongVector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+LongVector cross(const LongVector& a, const LongVector& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+long double length(const LongVector& a) { return std::sqrt(dot(a, a)); }
+LongVector unit(const LongVector& a) { return a * (1.0L / length(a)); }
+LongVector toLong(const KLOVPoint3D& p) { return {p[0], p[1], p[2]}; }
+
+namespace {
+
+/// The basis functions of one direction and their first two derivatives at a parameter, from the textbook recursions
+/// over the whole knot vector.
+class LongBasis {
+ public:
+  LongBasis(const Gk_Partition& partition, long double t) : _degree(partition.degree()) {
+    // The stored convention repeats a clamped end `degree` times; the outermost knots of the full vector do not act.
+    for (const Gk_BreakPt& b : partition.breaks()) _knots.insert(_knots.end(), b.mult, b.value);
+    _knots.insert(_knots.begin(), _knots.front());
+    _knots.push_back(_knots.back());
+    const int count = static_cast<int>(_knots.size()) - 1;
+    int span = 0;
+    for (int i = 0; i < count; ++i) {
+      if (_knots[i] < _knots[i + 1] && _knots[i] <= t) span = i;
+    }
+    _values.assign(_degree + 1, std::vector<long double>(count, 0.0L));
+    _values[0][span] = 1.0L;
+    for (int r = 1; r <= _degree; ++r) {
+      for (int i = 0; i + r < count; ++i) {
+        _values[r][i] = ratio(t - _knots[i], _knots[i + r] - _knots[i]) * _values[r - 1][i] +
+                        ratio(_knots[i + r + 1] - t, _knots[i + r + 1] - _knots[i + 1]) * _values[r - 1][i + 1];
+      }
+    }
+  }
+
+  int size() const { return static_cast<int>(_knots.size()) - _degree - 1; }
+
+  /// Derivative `k` of basis function `i` of the degree.
+  long double at(int i, int k) const { return derivative(i, _degree, k); }
+
+ private:
+  static long double ratio(long double a, long double b) { return b == 0.0L ? 0.0L : a / b; }
+
+  long double derivative(int i, int r, int k) const {
+    if (k == 0) return _values[r][i];
+    return r * (ratio(1.0L, _knots[i + r] - _knots[i]) * derivative(i, r - 1, k - 1) -
+                ratio(1.0L, _knots[i + r + 1] - _knots[i + 1]) * derivative(i + 1, r - 1, k - 1));
+  }
+
+  int _degree;
+  std::vector<long double> _knots;
+  std::vector<std::vector<long double>> _values;
+};
+
+long double binomial(int n, int k) { return n == 2 && k == 1 ? 2.0L : 1.0L; }
+
+}  // namespace
+
+LongVector LongJet::normal(long double inwardU, long double inwardV) const {
+  const LongVector n = cross(d[1][0], d[0][1]);
+  if (length(n) > 0.0L) return unit(n);
+  // Su(uv + h·inward) × Sv(uv + h·inward) to first order in h.
+  const LongVector uTurn = d[2][0] * inwardU + d[1][1] * inwardV;
+  const LongVector vTurn = d[1][1] * inwardU + d[0][2] * inwardV;
+  return unit(cross(d[1][0], vTurn) + cross(uTurn, d[0][1]));
+}
+
+LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, const KLOVPoint3D& origin) {
+  const LongBasis uBasis(net.uKnots(), u);
+  const LongBasis vBasis(net.vKnots(), v);
+  const LongVector from = toLong(origin);
+  std::array<std::array<LongVector, 3>, 3> weighted{};
+  std::array<std::array<long double, 3>, 3> weight{};
+  for (int i = 0; i < uBasis.size(); ++i) {
+    for (int j = 0; j < vBasis.size(); ++j) {
+      const KLOVWeightPoint3D& p = net.controlPoint(i, j);
+      const long double w = p.GetWeight();
+      const LongVector moved = toLong(p.GetWeightedCoords()) - from * w;
+      for (int k = 0; k <= 2; ++k) {
+        for (int l = 0; k + l <= 2; ++l) {
+          const long double factor = uBasis.at(i, k) * vBasis.at(j, l);
+          weighted[k][l] = weighted[k][l] + moved * factor;
+          weight[k][l] += w * factor;
+        }
+      }
+    }
+  }
+  // Leibniz's rule for A = w·S, solved for the highest derivative of S.
+  LongJet jet;
+  for (int k = 0; k <= 2; ++k) {
+    for (int l = 0; k + l <= 2; ++l) {
+      LongVector rest = weighted[k][l];
+      for (int i = 0; i <= k; ++i) {
+        for (int j = 0; j <= l; ++j) {
+          if (i + j > 0) rest = rest - jet.d[k - i][l - j] * (binomial(k, i) * binomial(l, j) * weight[i][j]);
+        }
+      }
+      jet.d[k][l] = rest * (1.0L / weight[0][0]);
+    }
+  }
+  return jet;
+}
+
+}  // namespace klov::test

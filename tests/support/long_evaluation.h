@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+
+#include "bspline/KLOVBSplineNetDef3D.h"
+
+namespace klov::test {
+
+using LongVector = std::array<long double, 3>;
+
+LongVector operator+(const LongVector& a, const LongVector& b);
+LongVector operator-(const LongVector& a, const LongVector& b);
+LongVector operator*(const LongVector& a, long double factor);
+long double dot(const LongVector& a, const LongVector& b);
+LongVector cross(const LongVector& a, const LongVector& b);
+long double length(const LongVector& a);
+LongVector unit(const LongVector& a);
+LongVector toLong(const KLOVPoint3D& p);
+
+/// The Cartesian derivatives of a net clamped at both ends of both directions, up to the second order, evaluated in
+/// long double from its stored homogeneous control points and its knots: entry (k, l) is the derivative k times by u
+/// and l times by v. Each control point is taken less `origin` before anything is blended, so entry (0, 0) is the
+/// point less `origin`, and where `origin` is a pole whose stored weighted coordinates are its weights times it
+/// exactly, the tangents beside that pole keep every digit however far out the net lies.
+struct LongJet {
+  std::array<std::array<LongVector, 3>, 3> d{};
+
+  /// The unit normal, and where the tangents are parallel, as at a pole, the limit of the normal as `uv` moves by
+  /// `inward` times a vanishing amount.
+  LongVector normal(long double inwardU, long double inwardV) const;
+};
+
+LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, const KLOVPoint3D& origin);
+
+}  // namespace klov::test
