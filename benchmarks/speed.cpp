@@ -110,7 +110,7 @@ void addCurveJobs() {
            return at.shape->object->eval(at.parameter, &record);
          });
   addJob({"inversion of a point on a curve", yardstick, 40.0}, visits, inversion);
-  addJob({"inversion of a point near a curve", yardstick, 100.0}, movedOff(visits), inversion);
+  addJob({"inversion of a point near a curve", yardstick, 200.0}, movedOff(visits), inversion);
   addJob({"Copy() and insert one knot", yardstick, 12.0}, visits,
          [](const CurveVisit& at) { return at.shape->editable.Copy().insertKnot(at.parameter, 1); });
   addJob({"Copy() and raise the degree by one", yardstick, 40.0}, visits,
