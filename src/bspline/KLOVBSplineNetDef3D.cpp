@@ -35,6 +35,57 @@ bool rowsSharePoints(const KLOVPolygonNetWeight3D& net) {
   return std::adjacent_find(starts.begin(), starts.end()) != starts.end();
 }
 
+/// How the control points of a patch are moved before they are blended: by `shift` for each unit of their weight,
+/// and lightened by `lighter`, whose weighted coordinates are 0.
+struct Move {
+  KLOVWeightPoint3D shift;
+  KLOVWeightPoint3D lighter;
+
+  KLOVWeightPoint3D of(const KLOVWeightPoint3D& point) const { return point - shift * point.GetWeight() - lighter; }
+};
+
+/// Blends each of `rows`, its points moved by `move`, along v for the orders 0 … `Orders` − 1 into `columns`, one
+/// order after another. A fixed count of orders keeps the sums of a row at hand.
+template <std::size_t Orders>
+void blendMovedRowsOf(std::span<const KLOVPolygonWeight3D> rows, const SpanBasis& v, const Move& move,
+                      std::span<KLOVWeightPoint3D> columns) {
+  const std::size_t count = rows.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
+    std::array<KLOVWeightPoint3D, Orders> sums;
+    sums.fill(KLOVWeightPoint3D(0.0));
+    for (int j = 0; j < v.count(); ++j) {
+      const KLOVWeightPoint3D moved = move.of(row[j]);
+      for (std::size_t l = 0; l < Orders; ++l) sums[l] += moved * v.row(static_cast<int>(l))[j];
+    }
+    for (std::size_t l = 0; l < Orders; ++l) columns[l * count + i] = sums[l];
+  }
+}
+
+/// The same for every order of `v`.
+void blendMovedRows(std::span<const KLOVPolygonWeight3D> rows, const SpanBasis& v, const Move& move,
+                    std::span<KLOVWeightPoint3D> columns) {
+  switch (v.order()) {
+    case 0:
+      return blendMovedRowsOf<1>(rows, v, move, columns);
+    case 1:
+      return blendMovedRowsOf<2>(rows, v, move, columns);
+    case 2:
+      return blendMovedRowsOf<3>(rows, v, move, columns);
+    default:
+      break;
+  }
+  const std::size_t count = rows.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
+    for (int l = 0; l <= v.order(); ++l) columns[l * count + i] = KLOVWeightPoint3D(0.0);
+    for (int j = 0; j < v.count(); ++j) {
+      const KLOVWeightPoint3D moved = move.of(row[j]);
+      for (int l = 0; l <= v.order(); ++l) columns[l * count + i] += moved * v.row(l)[j];
+    }
+  }
+}
+
 }  // namespace
 
 void KLOVBSplineDefPolygon3D::Detach() {
@@ -199,45 +250,10 @@ void KLOVBSplineNetDef3D::evalDerivAbout(const KLOVPoint2D& uv, int n, std::span
   origin = corner.GetCoords();
 
   // Each point is moved once and blended along v for every order at that; the moves act on all components alike.
-  const KLOVWeightPoint3D shift(origin, 0.0, false);
-  const KLOVWeightPoint3D lighter(KLOVPoint3D(), cornerWeight, false);
   const int count = u.count();
   klov::detail::SmallBuffer<KLOVWeightPoint3D, 64> columns(static_cast<std::size_t>(v.order() + 1) * count);
-  const auto blendRows = [&](auto orders) {
-    for (int i = 0; i < count; ++i) {
-      const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
-      std::array<KLOVWeightPoint3D, decltype(orders)::value> sums;
-      sums.fill(KLOVWeightPoint3D(0.0));
-      for (int j = 0; j < v.count(); ++j) {
-        const KLOVWeightPoint3D moved = row[j] - shift * row[j].GetWeight() - lighter;
-        for (std::size_t l = 0; l < orders; ++l) sums[l] += moved * v.row(static_cast<int>(l))[j];
-      }
-      for (std::size_t l = 0; l < orders; ++l) columns[l * count + i] = sums[l];
-    }
-  };
-  const auto blendRowsOfAnyOrder = [&] {
-    for (int i = 0; i < count; ++i) {
-      const KLOVWeightPoint3D* row = rows[i].begin() + v.first();
-      for (int l = 0; l <= v.order(); ++l) columns[l * count + i] = KLOVWeightPoint3D(0.0);
-      for (int j = 0; j < v.count(); ++j) {
-        const KLOVWeightPoint3D moved = row[j] - shift * row[j].GetWeight() - lighter;
-        for (int l = 0; l <= v.order(); ++l) columns[l * count + i] += moved * v.row(l)[j];
-      }
-    }
-  };
-  switch (v.order()) {
-    case 0:
-      blendRows(std::integral_constant<std::size_t, 1>());
-      break;
-    case 1:
-      blendRows(std::integral_constant<std::size_t, 2>());
-      break;
-    case 2:
-      blendRows(std::integral_constant<std::size_t, 3>());
-      break;
-    default:
-      blendRowsOfAnyOrder();
-  }
+  const Move move{KLOVWeightPoint3D(origin, 0.0, false), KLOVWeightPoint3D(KLOVPoint3D(), cornerWeight, false)};
+  blendMovedRows({rows, static_cast<std::size_t>(count)}, v, move, columns.elements());
   for (int l = 0; l <= v.order(); ++l) {
     for (int k = 0; k <= std::min(n - l, u.order()); ++k) {
       derivatives[k * side + l] = blend(columns.data() + l * count, u.row(k), count);

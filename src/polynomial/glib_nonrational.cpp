@@ -89,9 +89,8 @@ BSplineDefOf<N> sampledCubic(const BSplineDefOf<N>& curve) {
 
 /// Whether each interval of `parameters` strays from one of `curves` farther than `bound` is from the cubic that
 /// replaces it, comparing points at equal parameters.
-std::vector<Stray> straysOfCurves(const std::vector<KLOVBSplineDef3D>& curves,
-                                  const std::vector<KLOVBSplineDef3D>& cubics, const std::vector<double>& parameters,
-                                  double bound) {
+std::vector<Stray> straysOfCurves(const std::vector<KLOVBSpline3D>& curves, const std::vector<KLOVBSpline3D>& cubics,
+                                  const std::vector<double>& parameters, double bound) {
   std::vector<Stray> strays(parameters.size(), Stray::Within);
   for (std::size_t c = 0; c < cubics.size(); ++c) {
     for (std::size_t k = 0; k + 1 < parameters.size(); ++k) {
@@ -219,7 +218,7 @@ KLOVBSplineDef2D MakeNonRatGkBs2(const KLOVBSplineDef2D& curve) { return without
 KLOVBSplineDef3D MakeNonRatGkBs3(const KLOVBSplineDef3D& curve) { return withoutWeights<3>(curve); }
 
 /// The net whose columns (`inU`) or rows are `curves`; empty if one of them is.
-KLOVBSplineNetDef3D GLIB_BSNetUtil3::netOf(bool inU, const std::vector<KLOVBSplineDef3D>& curves) const {
+KLOVBSplineNetDef3D GLIB_BSNetUtil3::netOf(bool inU, const std::vector<KLOVBSpline3D>& curves) const {
   KLOVPolynetWeightPoint3D points;
   Gk_Partition edited;
   bool hasTellingKnots = false;
@@ -235,9 +234,9 @@ KLOVBSplineNetDef3D GLIB_BSNetUtil3::netOf(bool inU, const std::vector<KLOVBSpli
 }
 
 /// The columns (`inU`) or rows of this net.
-std::vector<KLOVBSplineDef3D> GLIB_BSNetUtil3::curvesIn(bool inU) const {
-  std::vector<KLOVBSplineDef3D> curves;
-  for (int k = 0; k < (inU ? vSize() : uSize()); ++k) curves.push_back(inU ? uBSpline(k) : vBSpline(k));
+std::vector<KLOVBSpline3D> GLIB_BSNetUtil3::curvesIn(bool inU) const {
+  std::vector<KLOVBSpline3D> curves;
+  for (int k = 0; k < (inU ? vSize() : uSize()); ++k) curves.emplace_back(inU ? uBSpline(k) : vBSpline(k));
   return curves;
 }
 
@@ -245,7 +244,7 @@ std::vector<KLOVBSplineDef3D> GLIB_BSNetUtil3::curvesIn(bool inU) const {
 /// it takes for each to lie within the tolerance of its curve. Where only the weights along that direction vary, the
 /// net is the same blend of its curves, so the net lies as close as its farthest curve.
 KLOVBSplineNetDef3D GLIB_BSNetUtil3::sampledCurvesIn(bool inU) const {
-  const std::vector<KLOVBSplineDef3D> curves = curvesIn(inU);
+  const std::vector<KLOVBSpline3D> curves = curvesIn(inU);
   std::vector<double> parameters = sampleParameters(inU ? uKnots() : vKnots());
   if (!check(parameters.size() >= 2, kSource) || curves.empty()) return {};
   double size = 0.0;
@@ -258,26 +257,26 @@ KLOVBSplineNetDef3D GLIB_BSNetUtil3::sampledCurvesIn(bool inU) const {
   const std::vector<double> corners = cornersOf(inU ? uKnots() : vKnots());
 
   const auto fit = [&](const SampleGrid<1>& grid) {
-    std::vector<KLOVBSplineDef3D> cubics;
+    std::vector<KLOVBSpline3D> cubics;
     const std::vector<int> cuts = cutsAt(grid[0], corners);
     for (const KLOVBSplineDef3D& curve : curves) {
       const KLOVPolygon3D samples = positionsAt<3>(curve, grid[0]);
-      if (samples.size() == 0) return std::vector<KLOVBSplineDef3D>();
-      cubics.push_back(cubicThroughPieces<3>(samples, grid[0], cuts));
+      if (samples.size() == 0) return std::vector<KLOVBSpline3D>();
+      cubics.emplace_back(cubicThroughPieces<3>(samples, grid[0], cuts));
     }
     return cubics;
   };
-  const auto strays = [&](const std::vector<KLOVBSplineDef3D>& cubics, const SampleGrid<1>& grid) {
+  const auto strays = [&](const std::vector<KLOVBSpline3D>& cubics, const SampleGrid<1>& grid) {
     return StrayIntervals<1>{straysOfCurves(curves, cubics, grid[0], bound)};
   };
-  const std::vector<KLOVBSplineDef3D> cubics = refineSamples<1>({std::move(parameters)}, fit, strays, kSource);
+  const std::vector<KLOVBSpline3D> cubics = refineSamples<1>({std::move(parameters)}, fit, strays, kSource);
   return cubics.empty() ? KLOVBSplineNetDef3D() : netOf(inU, cubics);
 }
 
 /// The net whose columns (`inU`) or rows are what `edit` makes of this one's; empty if it makes an empty curve.
 template <class Edit>
 KLOVBSplineNetDef3D GLIB_BSNetUtil3::withEditedCurves(bool inU, const Edit& edit) const {
-  std::vector<KLOVBSplineDef3D> curves = curvesIn(inU);
+  std::vector<KLOVBSpline3D> curves = curvesIn(inU);
   for (KLOVBSplineDef3D& curve : curves) curve = edit(curve);
   return netOf(inU, curves);
 }

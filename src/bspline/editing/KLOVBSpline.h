@@ -53,7 +53,7 @@ extern template class KLOV_GEOMETRY_API EditableCurve<3>;
 }  // namespace klov::detail
 
 /// An editable B-spline curve in a surface's parameter plane.
-class KLOVBSpline2D : public klov::detail::EditableCurve<2> {
+class KLOVBSpline2D final : public klov::detail::EditableCurve<2> {
  public:
   using EditableCurve::EditableCurve;
 
@@ -64,7 +64,7 @@ class KLOVBSpline2D : public klov::detail::EditableCurve<2> {
 };
 
 /// An editable B-spline curve in space.
-class KLOVBSpline3D : public klov::detail::EditableCurve<3> {
+class KLOVBSpline3D final : public klov::detail::EditableCurve<3> {
  public:
   using EditableCurve::EditableCurve;
   KLOVBSpline3D() = default;
