@@ -65,44 +65,48 @@ KLOVPoint3D acrossAxis(const KLOVLineDef3D& axis, const KLOVPoint3D& vector) {
   return vector - axis.direction() * (vector * axis.direction());
 }
 
-/// Where a profile with positive weights crosses the plane through the axis that runs across the profile's plane, in
-/// ascending parameters of its definition; only where it lies on the axis there.
-///
-/// The side of a point is its distance to that plane, along the direction from the axis to the control point farthest
-/// from it. Each span in Bezier form is halved where its control points lie on both sides; a part whose control points
-/// lie on one side has no crossing, and one whose control points all lie within the rounding of the plane is on it.
-/// Halving those too would only multiply them: near a point where the profile touches the plane, or along a piece in
-/// it, their count doubles with every halving. The parts that are left hold the crossings in their halving's rounding,
-/// and the side of the curve changes from one of their ends to another.
-std::vector<double> axisCrossings(const KLOVBSCurveDef3D& def, const KLOVLineDef3D& axis) {
-  using Arc = klov::detail::BezierArc<3>;
-  const KLOVPoint3D root = axis.rootPoint();
+/// The plane through the axis that runs across a profile's plane: the side of a point is its distance to that plane,
+/// along the direction from the axis to the control point farthest from it.
+struct AxisPlane {
+  KLOVPoint3D root;
   KLOVPoint3D side;
-  double size = 0.0;
-  for (const KLOVWeightPoint3D& point : def.controlPoints()) {
-    const KLOVPoint3D off = acrossAxis(axis, point.GetCoords() - root);
-    if (off.Length() > size) std::tie(side, size) = std::pair(off / off.Length(), off.Length());
-  }
-  const double rounding = roundingAt(axis, root + side * size);
-  if (!(size > rounding)) return {};
+  double size = 0.0;      ///< The distance of that control point from the axis.
+  double rounding = 0.0;  ///< What rounding alone can give a distance there.
 
-  // The ends of the parts, in order, with the sides of the curve's points there.
+  AxisPlane(const KLOVBSCurveDef3D& def, const KLOVLineDef3D& axis) : root(axis.rootPoint()) {
+    for (const KLOVWeightPoint3D& point : def.controlPoints()) {
+      const KLOVPoint3D off = acrossAxis(axis, point.GetCoords() - root);
+      if (off.Length() > size) std::tie(side, size) = std::pair(off / off.Length(), off.Length());
+    }
+    rounding = roundingAt(axis, root + side * size);
+  }
+
+  double sideOf(const KLOVPoint3D& point) const { return (point - root) * side; }
+};
+
+/// The ends of parts of the spans of `def` in Bezier form, in order, with the sides of the curve's points there. A span
+/// is halved where its control points lie on both sides of `plane`; a part whose control points lie on one side has no
+/// crossing, and one whose control points all lie within the rounding of the plane is on it. Halving those too would
+/// only multiply them: near a point where the profile touches the plane, or along a piece in it, their count doubles
+/// with every halving.
+std::vector<std::pair<double, double>> partEnds(const KLOVBSCurveDef3D& def, const AxisPlane& plane) {
+  using Arc = klov::detail::BezierArc<3>;
   std::vector<std::pair<double, double>> ends;
   const std::size_t count = def.degree() + 1;
   std::vector<Arc::Weighted> points((kDeepestPart + 2) * count);
   const auto slot = [&](std::size_t level) { return std::span(points).subspan(level * count, count); };
-  const auto sideOf = [&](const KLOVPoint3D& point) { return (point - root) * side; };
   for (int span = def.knots().begin(); span < def.knots().end(); ++span) {
     std::vector<std::pair<Gk_Domain, int>> waiting{{Arc(def, span, slot(0)).domain(), 0}};
     while (!waiting.empty()) {
       const auto [domain, depth] = waiting.back();
       waiting.pop_back();
       Arc arc(domain, slot(waiting.size()));
-      const auto [least, most] = arc.reachAlong(root, side);
-      const bool isOnOneSide = least > rounding || most < -rounding;
-      const bool isOnPlane = least >= -rounding && most <= rounding;
+      const auto [least, most] = arc.reachAlong(plane.root, plane.side);
+      const bool isOnOneSide = least > plane.rounding || most < -plane.rounding;
+      const bool isOnPlane = least >= -plane.rounding && most <= plane.rounding;
       if (isOnOneSide || isOnPlane || depth == kDeepestPart) {
-        ends.insert(ends.end(), {{domain.low(), sideOf(arc.end(false))}, {domain.high(), sideOf(arc.end(true))}});
+        ends.insert(ends.end(),
+                    {{domain.low(), plane.sideOf(arc.end(false))}, {domain.high(), plane.sideOf(arc.end(true))}});
         continue;
       }
       const Arc low = arc.splitOff(slot(waiting.size() + 1));
@@ -111,8 +115,13 @@ std::vector<double> axisCrossings(const KLOVBSCurveDef3D& def, const KLOVLineDef
       waiting.emplace_back(low.domain(), depth + 1);
     }
   }
+  return ends;
+}
 
-  std::vector<double> crossings;
+/// Where the side changes from one of `ends` to the next that is off the plane: in the middle of a run on the plane, or
+/// where the straight line between the sides meets it.
+std::vector<double> sideChanges(const std::vector<std::pair<double, double>>& ends, double rounding) {
+  std::vector<double> changes;
   std::optional<std::pair<double, double>> lastSide;
   std::optional<Gk_Domain> onPlane;
   for (const auto& [t, at] : ends) {
@@ -122,14 +131,24 @@ std::vector<double> axisCrossings(const KLOVBSCurveDef3D& def, const KLOVLineDef
     }
     if (lastSide && (lastSide->second > 0.0) != (at > 0.0)) {
       const auto [before, atBefore] = *lastSide;
-      crossings.push_back(onPlane ? onPlane->locate(0.5) : before + (t - before) * atBefore / (atBefore - at));
+      changes.push_back(onPlane ? onPlane->locate(0.5) : before + (t - before) * atBefore / (atBefore - at));
     }
     lastSide = std::pair(t, at);
     onPlane.reset();
   }
+  return changes;
+}
+
+/// Where a profile with positive weights crosses the plane through the axis that runs across the profile's plane, in
+/// ascending parameters of its definition; only where it lies on the axis there. The parts that `partEnds` leaves
+/// hold the crossings in their halving's rounding.
+std::vector<double> axisCrossings(const KLOVBSCurveDef3D& def, const KLOVLineDef3D& axis) {
+  const AxisPlane plane(def, axis);
+  if (!(plane.size > plane.rounding)) return {};
+  std::vector<double> crossings = sideChanges(partEnds(def, plane), plane.rounding);
   const KLOVBSCurve3D curve(def);
   std::erase_if(crossings, [&](double t) {
-    return acrossAxis(axis, curve.eval(t, nullptr) - root).Length() > kOnAxisShare * size + rounding;
+    return acrossAxis(axis, curve.eval(t, nullptr) - plane.root).Length() > kOnAxisShare * plane.size + plane.rounding;
   });
   return crossings;
 }

@@ -308,15 +308,7 @@ class Descent {
     // Where the tangents nearly cancel, the part of second order may move the point the more.
     double reach = (_at->uDeriv() * shift[0] + _at->vDeriv() * shift[1]).Length() + secondOrder(shift).Length();
     if (!std::isfinite(reach) || !move.IsFinite()) return false;
-    if (reach <= rounding) {
-      // A turn round a pole leaves the point where it is, and only readies the step off it. Yet the point there is
-      // evaluated with an error of its own, which a turn may show: as far as a tangent short enough to count for a
-      // pole's would move it.
-      if (found.kind != Kind::Turn || (move[0] == 0.0 && move[1] == 0.0)) return false;
-      const int j = found.offPole;
-      const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
-      return tryTurn(move, distance + rounding + std::sqrt(kPoleRatio) * offPole * std::abs(move[1 - j]));
-    }
+    if (reach <= rounding) return turnRoundPole(found, move, distance + rounding);
 
     // Close to a foot point the distance is too flat to show a gain, and a step is taken on trust. Where the tangents
     // are nearly parallel Newton's model holds only roughly, and such steps go on while they shrink fast.
@@ -348,9 +340,23 @@ class Descent {
         return true;
       }
     }
-    // A move cut off at a bound keeps its direction only within the range, and its halvings approach the edge by half
-    // the gap each step: once the gap is too narrow for a gain to show, the coordinate is held there and the others
-    // slide along the edge.
+    return holdAt(crossed);
+  }
+
+  /// A turn round a pole leaves the point where it is, and only readies the step off it. Yet the point there is
+  /// evaluated with an error of its own, which a turn may show: as far as a tangent short enough to count for a pole's
+  /// would move it, beyond `distance`.
+  bool turnRoundPole(const Move& found, const KLOVPoint2D& move, double distance) {
+    if (found.kind != Kind::Turn || (move[0] == 0.0 && move[1] == 0.0)) return false;
+    const int j = found.offPole;
+    const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
+    return tryTurn(move, distance + std::sqrt(kPoleRatio) * offPole * std::abs(move[1 - j]));
+  }
+
+  /// A move cut off at a bound keeps its direction only within the range, and its halvings approach the edge by half
+  /// the gap each step: once the gap is too narrow for a gain to show, each coordinate that `crossed` a side of its
+  /// range is held there, and the others slide along the edge. Says whether any is newly held.
+  bool holdAt(const std::array<int, 2>& crossed) {
     bool holds = false;
     for (int i = 0; i < 2; ++i) {
       if (crossed[i] == 0 || _held[i] == crossed[i]) continue;
