@@ -123,18 +123,22 @@ std::vector<std::pair<double, double>> partEnds(const KLOVBSCurveDef3D& def, con
 std::vector<double> sideChanges(const std::vector<std::pair<double, double>>& ends, double rounding) {
   std::vector<double> changes;
   std::optional<std::pair<double, double>> lastSide;
-  std::optional<Gk_Domain> onPlane;
+  // The run of ends on the plane since the last end off it, from its first to its last; empty while there is none.
+  std::pair<double, double> onPlane;
+  bool isOnPlane = false;
   for (const auto& [t, at] : ends) {
     if (std::abs(at) <= rounding) {
-      onPlane = onPlane ? Gk_Domain(onPlane->low(), t) : Gk_Domain(t, t);
+      onPlane = {isOnPlane ? onPlane.first : t, t};
+      isOnPlane = true;
       continue;
     }
     if (lastSide && (lastSide->second > 0.0) != (at > 0.0)) {
       const auto [before, atBefore] = *lastSide;
-      changes.push_back(onPlane ? onPlane->locate(0.5) : before + (t - before) * atBefore / (atBefore - at));
+      changes.push_back(isOnPlane ? 0.5 * (onPlane.first + onPlane.second)
+                                  : before + (t - before) * atBefore / (atBefore - at));
     }
     lastSide = std::pair(t, at);
-    onPlane.reset();
+    isOnPlane = false;
   }
   return changes;
 }
