@@ -181,7 +181,10 @@ Gk_SpunSurface3Sanity::Gk_SpunSurface3Sanity(const Gk_SpunSurface3Handle& surfac
 
 void Gk_SpunSurface3Sanity::doCallback(const KLOVBSCurveDef3D& def) {
   preProcessMap();
-  if (!_surface.IsValid() || def.isRational() || hasLegAlongAxis(def.controlPoints(), _surface->axis())) return;
+  if (!_surface.IsValid() || !def.isWellFormed() || def.isRational() ||
+      hasLegAlongAxis(def.controlPoints(), _surface->axis())) {
+    return;
+  }
   const Gk_Domain domain = _surface->getSpinCurveDomain();
   const Gk_LinMap toU = profileMap(*_surface).inverse();
   // A periodic profile crosses once more in every period that the domain reaches.

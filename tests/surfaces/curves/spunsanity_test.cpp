@@ -163,6 +163,27 @@ TEST(SpunSanity, ChangesNothingAfterBadInput) {
   }
 }
 
+/// A spline profile whose definition is not well formed, of degree 0 or with fewer points than its knots want, is
+/// left as it is: it lists nothing, and reads nothing outside its arrays.
+TEST(SpunSanity, ListsNothingForASplineProfileThatIsNotWellFormed) {
+  const ReportLog log;  // The profile reports itself wherever it is evaluated.
+  KLOVPolygonWeight3D points;
+  for (const KLOVPoint3D& point : {KLOVPoint3D(1, 0, 0), KLOVPoint3D(-1, 0, 1), KLOVPoint3D(2, 0, 2)}) {
+    points.add({point, 1.0, true});
+  }
+  Gk_Partition constant(0);
+  for (int i = 0; i < 3; ++i) constant.insert(i, 1);
+  Gk_Partition cubic(3);
+  cubic.insert(0, 3);
+  cubic.insert(1, 3);
+  for (const Gk_Partition& knots : {constant, cubic}) {
+    const KLOVBaseCurve3DHandle profile = new KLOVBSCurve3D(KLOVBSplineDef3D(knots, points, false));
+    Gk_SpunSurface3Sanity sanity(spin({"", profile, {0, 2}, {}, {}}), kGiven, kX);
+    profile->traverse(&sanity);
+    EXPECT_EQ(sanity.getSpanList().Count(), 0);
+  }
+}
+
 /// Profiles in the plane y = 0 that cross the z axis, at sizes from 0.5 to 100: polynomial B-splines of degrees 2 to 5,
 /// and circles whose centres lie off the axis by less than their radii. The span of a circle and every piece listed for
 /// a spline keep to one side of the axis, by dense samples of the profile, and end inside the domain only at the axis.
