@@ -247,8 +247,12 @@ class Descent {
 
   /// On an edge where coordinate `j` lies on its bound and the surface collapses to one point, `inward` being the
   /// sign of a move in `j` that enters the span: a turn along the edge towards the direction off the pole that leads
-  /// most steeply to the target, and the tangent plane's step off the pole in the direction so turned. The direction
-  /// off the pole, inward·S_j, is taken to turn in the tangent plane at the rate at which S_ij turns it, and by an
+  /// most steeply to the target, and the tangent plane's step off the pole in the direction so turned.
+  ///
+  /// Along an edge that closes over a period T, the direction off the pole, inward·S_j, is taken to go round once
+  /// as an ellipse does: D(t) = D cos ωt + D' sin(ωt)/ω with ω = 2π/T, D' being inward·S_ij. That holds exactly at
+  /// the poles of an ellipsoid and of its offsets, however unlike the axes of the pole's section, where the rate at
+  /// which D turns changes greatly along the edge. Elsewhere D is taken to turn at that rate throughout, and by an
   /// eighth of a turn at most in one step.
   Move offPole(int j, int inward) const {
     const Gk_Flat3& frame = *_at;
@@ -259,22 +263,37 @@ class Descent {
     const KLOVPoint3D across = twist - first * (twist * first);
     const double rate = across.Length() / length;
     Move move{{}, Kind::Turn, j};
-    double angle = 0.0;
+    KLOVPoint3D direction = off;
     const bool turns = rate > 0.0 && std::isfinite(rate);
-    const KLOVPoint3D second = turns ? across / (rate * length) : KLOVPoint3D();
     if (turns) {
+      const KLOVPoint3D second = across / (rate * length);
       // The direction to the target in the tangent plane.
       const double along = -(_offset * first);
       const double aside = -(_offset * second);
       // Where the target lies straight off the pole's tangent plane, every direction off the pole is as good.
       if (!(std::hypot(along, aside) > noise())) return move;
-      double turn = std::clamp(std::atan2(aside, along), -0.25 * std::numbers::pi, 0.25 * std::numbers::pi) / rate;
+      const ParameterLimit& edge = _limits[1 - j];
+      const bool closes = edge.settled && edge.periodic && edge.range.isProper();
+      const double omega = closes ? 2.0 * std::numbers::pi / edge.range.length() : 0.0;
+      double turn = 0.0;
+      if (closes) {
+        // The target's direction as a·D + b·D'/ω gives the turn, ωt = atan2(b, a).
+        const double b = aside * omega / across.Length();
+        const double a = (along - b * (twist * first) / omega) / length;
+        turn = std::atan2(b, a) / omega;
+      } else {
+        turn = std::clamp(std::atan2(aside, along), -0.25 * std::numbers::pi, 0.25 * std::numbers::pi) / rate;
+      }
       // The edge itself may end.
-      if (bounds(1 - j)) turn = _limits[1 - j].range.stick(_uv[1 - j] + turn) - _uv[1 - j];
-      angle = turn * rate;
+      if (bounds(1 - j)) turn = edge.range.stick(_uv[1 - j] + turn) - _uv[1 - j];
       move.by[1 - j] = turn;
+      if (closes) {
+        direction = off * std::cos(omega * turn) + twist * (std::sin(omega * turn) / omega);
+      } else {
+        const double angle = turn * rate;
+        direction = (first * std::cos(angle) + second * std::sin(angle)) * length;
+      }
     }
-    const KLOVPoint3D direction = (first * std::cos(angle) + second * std::sin(angle)) * length;
     const double slope = _offset * direction;
     const double bend = _offset * (j == 0 ? frame.derivative(2, 0) : frame.derivative(0, 2));
     if (slope < 0.0) move.by[j] = -inward * slope / (direction * direction + std::max(bend, 0.0));

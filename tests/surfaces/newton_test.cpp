@@ -322,7 +322,10 @@ std::vector<Latitudes> latitudeCases() {
   } shapes[] = {{"sphere", {2, 2, 2}, {0, 1, -1, -2.5, -5}},
                 {"oblate ellipsoid", {2, 2, 1}, {0, 0.5, -0.2}},
                 {"prolate ellipsoid", {1, 1, 2.5}, {0, 0.5, -0.2}},
-                {"triaxial ellipsoid", {3, 2, 1.5}, {0, 0.6, -0.3}}};
+                {"triaxial ellipsoid", {3, 2, 1.5}, {0, 0.6, -0.3}},
+                // Polar on its middle axis: the poles are saddles of the distance from the centre, and the curvature
+                // there differs greatly between the directions off the pole.
+                {"ellipsoid polar on its middle axis", {1.2, 2.9, 2}, {0, 0.6, -0.3}}};
   std::vector<Latitudes> cases;
   for (const double scale : {1.0, 1e3}) {
     const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), KLOVPoint3D(3, -4, 5) * scale, scale);
