@@ -58,11 +58,14 @@ template <bool MayLackLength>
 [[gnu::always_inline]] inline void raise(const double* u, double t, int j, double* values) {
   double carried = 0.0;
   for (int r = 0; r < j; ++r) {
-    // The ratio does not wait for the values, so the divisions overlap; and it is exactly 0 or 1 at a knot.
+    // Each share is its own distance to a knot over the width, never 1 less the other: near the end of a span the
+    // functions that fade there keep their digits as near its start, and beside a pole those small functions alone
+    // form the tangent along it. The ratios do not wait for the values, so the divisions overlap; and they are
+    // exactly 0 and 1 at a knot.
     const double width = u[r] - u[r - j];
     if (MayLackLength && width == 0.0) continue;
     const double rising = values[r] * ((t - u[r - j]) / width);
-    values[r] = carried + (values[r] - rising);
+    values[r] = carried + values[r] * ((u[r] - t) / width);
     carried = rising;
   }
   values[j] = carried;

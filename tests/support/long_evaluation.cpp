@@ -75,7 +75,8 @@ LongVector LongJet::normal(long double inwardU, long double inwardV) const {
   return unit(cross(d[1][0], vTurn) + cross(uTurn, d[0][1]));
 }
 
-LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, const KLOVPoint3D& origin) {
+LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, const KLOVPoint3D& origin,
+                  double snap) {
   const LongBasis uBasis(net.uKnots(), u);
   const LongBasis vBasis(net.vKnots(), v);
   const LongVector from = toLong(origin);
@@ -85,7 +86,8 @@ LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, 
     for (int j = 0; j < vBasis.size(); ++j) {
       const KLOVWeightPoint3D& p = net.controlPoint(i, j);
       const long double w = p.GetWeight();
-      const LongVector moved = toLong(p.GetWeightedCoords()) - from * w;
+      const bool isOrigin = p.GetCoords().DistanceTo(origin) <= snap;
+      const LongVector moved = isOrigin ? LongVector{} : toLong(p.GetWeightedCoords()) - from * w;
       for (int k = 0; k <= 2; ++k) {
         for (int l = 0; k + l <= 2; ++l) {
           const long double factor = uBasis.at(i, k) * vBasis.at(j, l);

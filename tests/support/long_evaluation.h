@@ -21,7 +21,8 @@ LongVector toLong(const KLOVPoint3D& p);
 /// long double from its stored homogeneous control points and its knots: entry (k, l) is the derivative k times by u
 /// and l times by v. Each control point is taken less `origin` before anything is blended, so entry (0, 0) is the
 /// point less `origin`, and where `origin` is a pole whose stored weighted coordinates are its weights times it
-/// exactly, the tangents beside that pole keep every digit however far out the net lies.
+/// exactly, the tangents beside that pole keep every digit however far out the net lies. Control points within `snap`
+/// of `origin` are taken as `origin` itself, as an edge meant to collapse there would be.
 struct LongJet {
   std::array<std::array<LongVector, 3>, 3> d{};
 
@@ -30,6 +31,7 @@ struct LongJet {
   LongVector normal(long double inwardU, long double inwardV) const;
 };
 
-LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, const KLOVPoint3D& origin);
+LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, const KLOVPoint3D& origin,
+                  double snap = -1.0);
 
 }  // namespace klov::test

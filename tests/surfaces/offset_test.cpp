@@ -299,6 +299,70 @@ TEST(Offset, KeepsItsNormalBesideThePoleOfADomeFarFromTheOrigin) {
   }
 }
 
+/// The edges of a net that collapse to a point: for each, whether it runs along v (u fixed), and at which end.
+std::vector<std::pair<bool, bool>> collapsedEdgesOf(const KLOVBSplineNetDef3D& net) {
+  std::vector<std::pair<bool, bool>> edges;
+  for (const auto& [alongV, pole] : {std::pair(true, net.uPole()), std::pair(false, net.vPole())}) {
+    if (pole == KLOVBSplineNetDef3D::UndeterminedPole) continue;
+    if (pole & KLOVBSplineNetDef3D::FirstPole) edges.emplace_back(alongV, false);
+    if (pole & KLOVBSplineNetDef3D::LastPole) edges.emplace_back(alongV, true);
+  }
+  return edges;
+}
+
+// The pole points of a real face may differ by a unit in the last place. Beside the pole the face is the net that is
+// stored; on it the normal is the limit from inside of the pole that is meant, which collapsing the edge makes exact.
+TEST(Offset, KeepsItsPointsAndNormalsBesideThePolesOfRealFaces) {
+  SKIP_WITHOUT_MODELS();
+  int edgeCount = 0;
+  for (const ModelSurface& model : models().surfaces) {
+    const KLOVBSplineNetDef3D& stored = model.def;
+    const std::vector<std::pair<bool, bool>> edges = collapsedEdgesOf(stored);
+    if (edges.empty()) continue;
+    SCOPED_TRACE(&model - models().surfaces.data());
+    KLOVBox3D box;
+    klov::detail::boxOfControlPoints(stored, box);
+    const double size = (box.high() - box.low()).Length();
+    const KLOVBSplineNetDef3D collapsed(stored.uKnots(), stored.vKnots(), stored.controlNet().Copy(),
+                                        stored.isUPeriodic(), stored.isVPeriodic(), stored.uPole(), stored.vPole(),
+                                        true);
+    const Gk_Span span = stored.span();
+    for (const auto& [alongV, last] : edges) {
+      ++edgeCount;
+      const int index = last ? (alongV ? stored.uSize() : stored.vSize()) - 1 : 0;
+      const KLOVPoint3D pole = (alongV ? stored.controlPoint(index, 0) : stored.controlPoint(0, index)).GetCoords();
+      const Gk_Domain across = alongV ? span.uDomain() : span.vDomain();
+      const Gk_Domain along = alongV ? span.vDomain() : span.uDomain();
+      const double inward = last ? -1.0 : 1.0;
+      for (const bool isCollapsed : {false, true}) {
+        const KLOVBSplineNetDef3D& net = isCollapsed ? collapsed : stored;
+        for (const double distance : {1e-4 * size, 0.01 * size, -0.01 * size, 0.1 * size, -0.1 * size}) {
+          const Gk_OffsetSurface3 offset(new Gk_BSSurface3(net), distance);
+          for (const double away : {0.0, 1e-12, 1e-10, 1e-8, 1e-6, 1e-3}) {
+            for (int k = 0; k <= 16; ++k) {
+              const double t = (last ? across.high() : across.low()) + inward * away;
+              const KLOVPoint2D uv =
+                  alongV ? KLOVPoint2D(t, along.locate(k / 16.0)) : KLOVPoint2D(along.locate(k / 16.0), t);
+              const LongJet jet = longJetOf(net, uv[0], uv[1], pole, away == 0.0 ? 1e-12 * size : -1.0);
+              const LongVector normal = alongV ? jet.normal(inward, 0) : jet.normal(0, inward);
+              const LongVector expected = toLong(pole) + jet.d[0][0] + normal * distance;
+              Gk_Flat3 frame(2);
+              const KLOVPoint3D point = offset.eval(uv, &frame);
+              const auto where = [&] {
+                return testing::Message() << (isCollapsed ? "collapsed, " : "") << distance << " out, at " << uv;
+              };
+              EXPECT_LE(static_cast<double>(length(toLong(point) - expected)), 1e-13 * size) << where();
+              EXPECT_LE(static_cast<double>(length(cross(toLong(frame.normal().Normalize()), normal))), 1e-12)
+                  << where();
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(edgeCount, 4);
+}
+
 TEST(Offset, SamplesItsOwnTangentsOverTheAskedSpan) {
   const Gk_Span span = spanOf(-3, 7, 0, 2 * kPi);
   const Surface tube = spun(new KLOVLine3D({10, 0, 0}, {0, 0, -1}), {});
