@@ -53,6 +53,9 @@ int gatherKnots(const Gk_Partition& partition, double t, Degree p, double* knots
   return last - p + 1;
 }
 
+/// Two shares of one width, divided at once.
+using Shares = double __attribute__((vector_size(16)));
+
 /// Turns the j values of degree j − 1 into the j + 1 of degree j. `u` points at the knot that ends the span.
 template <bool MayLackLength>
 [[gnu::always_inline]] inline void raise(const double* u, double t, int j, double* values) {
@@ -60,12 +63,13 @@ template <bool MayLackLength>
   for (int r = 0; r < j; ++r) {
     // Each share is its own distance to a knot over the width, never 1 less the other: near the end of a span the
     // functions that fade there keep their digits as near its start, and beside a pole those small functions alone
-    // form the tangent along it. The ratios do not wait for the values, so the divisions overlap; and they are
+    // form the tangent along it. The shares do not wait for the values, so the divisions overlap; and they are
     // exactly 0 and 1 at a knot.
     const double width = u[r] - u[r - j];
     if (MayLackLength && width == 0.0) continue;
-    const double rising = values[r] * ((t - u[r - j]) / width);
-    values[r] = carried + values[r] * ((u[r] - t) / width);
+    const Shares shares = Shares{t - u[r - j], u[r] - t} / width;
+    const double rising = values[r] * shares[0];
+    values[r] = carried + values[r] * shares[1];
     carried = rising;
   }
   values[j] = carried;
