@@ -171,6 +171,8 @@ class Descent {
     Kind kind;
     int offPole = -1;    ///< For a turn, the coordinate that leaves the pole.
     KLOVPoint2D bend{};  ///< Added at the square of the share of `by` that is tried.
+    /// For a stretched move, the coordinates that stretch: a coordinate beside them that takes Newton's step keeps it.
+    std::array<bool, 2> stretches{true, true};
   };
 
   /// Newton's step where that leads downhill, else that of the tangent plane, else each free coordinate's own. On an
@@ -215,6 +217,7 @@ class Descent {
       const bool isCurved = curved.diagonal[i] > 0.0;
       separate.by[i] = -flat.gradient[i] / (isCurved ? curved : flat).diagonal[i];
       // Without a minimum along it, the tangent plane's step falls short, the more so the farther the target.
+      separate.stretches[i] = !isCurved;
       if (!isCurved) separate.kind = Kind::Stretched;
     }
     return separate;
@@ -313,28 +316,62 @@ class Descent {
     return move;
   }
 
+  /// How many times `by` to go along the circle that osculates the surface's path uv + t·by, to the point of that
+  /// circle nearest to the target; 0 where the path does not bend. Along a coordinate on which the distance curves
+  /// down, the target lies beyond the centre of curvature, as it does near the centre of a sphere: there the tangent
+  /// plane's step is as much too short as the target is near that centre, and only a turn of the circle's size reaches
+  /// the side that faces it.
+  double roundTheBend(const KLOVPoint2D& by) const {
+    const KLOVPoint3D velocity = _at->uDeriv() * by[0] + _at->vDeriv() * by[1];
+    const KLOVPoint3D acceleration = secondOrder(by) * 2.0;
+    const double speed = velocity.Length();
+    const KLOVPoint3D tangent = velocity / speed;
+    const KLOVPoint3D inwards = acceleration - tangent * (acceleration * tangent);
+    const double curving = inwards.Length();
+    // A step within rounding has no direction worth following round.
+    if (!(curving > 0.0 && speed > noise()) || !std::isfinite(curving / speed)) return 0.0;
+    // The circle S − r·N cos ωt + r·T sin ωt, of radius r = speed²/curving turning at ω = curving/speed, is nearest
+    // to the target p where ωt is the angle of p − C, C = S + r·N being its centre, from −N towards T.
+    const KLOVPoint3D normal = inwards / curving;
+    const KLOVPoint3D fromCentre = -_offset - normal * (speed * speed / curving);
+    const double angle = std::atan2(fromCentre * tangent, -(fromCentre * normal));
+    return angle > 0.5 * std::numbers::pi ? angle * speed / curving : 0.0;
+  }
+
   /// Moves closer if it can, and says whether another step is worth taking. Leaves the frame at the current point,
   /// where it was evaluated when the point was tried.
   bool step() {
     const Move found = direction();
     if (found.kind != Kind::Stretched) _stretch = 1.0;
-    KLOVPoint2D move = found.by * _stretch;
+    KLOVPoint2D move = found.by;
+    KLOVPoint2D bend = found.bend * (_stretch * _stretch);
+    if (found.kind == Kind::Stretched) {
+      const KLOVPoint2D stretched(found.stretches[0] ? move[0] : 0.0, found.stretches[1] ? move[1] : 0.0);
+      const double round = roundTheBend(stretched);
+      // The circle follows the surface, and needs no bend of its own.
+      if (round > 0.0) bend = {};
+      for (int i = 0; i < 2; ++i) move[i] *= found.stretches[i] ? (round > 0.0 ? round : _stretch) : 1.0;
+    }
     const double distance = _offset.Length();
     const double rounding = noise();
     // Round a pole only the move off it shifts the point.
     const std::array<bool, 2> shifts{found.offPole != 1, found.offPole != 0};
     const KLOVPoint2D shift(shifts[0] ? move[0] : 0.0, shifts[1] ? move[1] : 0.0);
+    const KLOVPoint3D tangentMove = _at->uDeriv() * shift[0] + _at->vDeriv() * shift[1];
     // Where the tangents nearly cancel, the part of second order may move the point the more.
-    double reach = (_at->uDeriv() * shift[0] + _at->vDeriv() * shift[1]).Length() + secondOrder(shift).Length();
+    double reach = tangentMove.Length() + secondOrder(shift).Length();
     if (!std::isfinite(reach) || !move.IsFinite()) return false;
     if (reach <= rounding) return turnRoundPole(found, move, distance + rounding);
 
     // Close to a foot point the distance is too flat to show a gain, and a step is taken on trust. Where the tangents
-    // are nearly parallel Newton's model holds only roughly, and such steps go on while they shrink fast.
-    const bool onTrust = found.kind != Kind::Turn && reach * reach <= distance * rounding;
+    // are nearly parallel Newton's model holds only roughly, and such steps go on while they shrink fast. To first
+    // order a step brings the point nearer by `promise` over the distance; beside a centre of curvature the distance
+    // is so flat that this gain hides in rounding however far the step moves the point, and such a step too is taken
+    // on trust, so that the foot is found where the target lies along its normal.
+    const double promise = -(_offset * tangentMove);
+    const bool onTrust = found.kind != Kind::Turn && std::min(reach * reach, promise) <= distance * rounding;
     if (onTrust && !(reach < 0.5 * _trustedReach)) return false;
     const double fullReach = reach;
-    KLOVPoint2D bend = found.bend * (_stretch * _stretch);
     // Off a pole, the turn sets the direction, and only the step off the pole shortens.
     const auto halve = [&found](KLOVPoint2D& by) {
       for (int k = 0; k < 2; ++k) {

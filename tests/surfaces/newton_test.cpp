@@ -402,4 +402,83 @@ TEST(Newton, KeepsTheLatitudeOfEllipsoidsAndTheirOffsetsBetweenThePoles) {
   }
 }
 
+/// Spheres and ellipsoids, their offsets and a reversed, crossed face of a sphere, placed and turned. An offset of a
+/// sphere inwards past its centre is a sphere of its own, turned inside out.
+std::vector<Latitudes> centredCases() {
+  const struct {
+    const char* name;
+    KLOVPoint3D semiAxes;
+    std::vector<double> offsets;
+  } shapes[] = {{"sphere", {5, 5, 5}, {0, 0.7, -0.7, -4, -7, -12}}, {"ellipsoid", {5, 4, 3}, {0, 0.7, -1.2}}};
+  std::vector<Latitudes> cases;
+  for (const double scale : {1.0, 1e3}) {
+    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), KLOVPoint3D(3, -4, 5) * scale, scale);
+    KLOVPoint3D centre;
+    centre.Transform(place, false);
+    const auto placed = [&place](const KLOVPoint3D& a) -> Gk_BaseSurface3Handle {
+      Gk_BaseSurface3Handle base = new Gk_Ellipsoid3({0, 0, 0}, {a[0], 0, 0}, {0, a[1], 0}, {0, 0, a[2]});
+      base->apply(place);
+      return base;
+    };
+    const std::string at = ", scale " + std::to_string(scale);
+    for (const auto& shape : shapes) {
+      const KLOVPoint3D& a = shape.semiAxes;
+      const bool isSphere = a[0] == a[2];
+      for (const double d : shape.offsets) {
+        const Gk_BaseSurface3Handle base = placed(a);
+        const Gk_BaseSurface3Handle surface = d == 0 ? base : new Gk_OffsetSurface3(base, d * scale);
+        const std::optional<double> radius = isSphere ? std::optional(std::abs(a[0] + d) * scale) : std::nullopt;
+        cases.push_back({shape.name + (", offset " + std::to_string(d)) + at, surface, centre, 10 * scale, radius});
+      }
+    }
+    const Gk_BaseSurface3Handle face = Gk_Surface3::Create(placed({5, 5, 5}), false, {{}, {}, true});
+    cases.push_back({"reversed, crossed face of a sphere" + at, face, centre, 10 * scale, 5 * scale});
+  }
+  return cases;
+}
+
+// Beside the centre every point of a sphere is nearly as far as any other: the distance is flat, and curves down over
+// the half that faces away.
+TEST(Newton, ReachesTheFootFromBesideTheCentreOfSpheresAndEllipsoidsWhereverItStarts) {
+  for (const Latitudes& c : centredCases()) {
+    SCOPED_TRACE(c.name);
+    Random random(5);
+    for (const double share : {1e-6, 1e-4, 2e-3, 0.016, 0.05}) {
+      for (int k = 0; k < 12; ++k) {
+        KLOVPoint3D towards = random.point(1.0);
+        towards = towards / towards.Length();
+        const double near = share * c.size;
+        const KLOVPoint3D p = c.centre + towards * near;
+        // From anywhere, from the principal range, and from beside the point farthest from `p`, which is a maximum.
+        const KLOVPoint2D farthest = c.surface->invert(c.centre - towards * c.size);
+        const KLOVPoint2D guesses[] = {{random.uniform(-20, 20), random.uniform(-20, 20)},
+                                       {random.uniform(-kPi, kPi), random.in(kLatitudes)},
+                                       farthest + KLOVPoint2D(random.uniform(-0.1, 0.1), random.uniform(-0.1, 0.1))};
+        for (const KLOVPoint2D& guess : guesses) {
+          const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
+          Gk_Flat3 frame(2);
+          const KLOVPoint3D foot = c.surface->eval(uv, &frame);
+          // The foot is fixed to the rounding of the tangents' part of p − S over how fast that part turns with the
+          // foot, which beside the centre is as slow as `p` is near it.
+          const double precision = 1e-14 * c.size * c.size / near;
+          if (c.radius) {
+            // The one nearest point, straight out from the centre through `p`.
+            ASSERT_THAT(foot, IsNear(c.centre + towards * *c.radius, precision))
+                << "from " << guess << " for " << p << " at " << uv;
+            continue;
+          }
+          // A nearest point within its neighbourhood: p − S along the normal, and no point about it nearer.
+          const KLOVPoint3D away = p - foot;
+          const KLOVPoint3D& normal = frame.normal();
+          ASSERT_LE((away - normal * (away * normal)).Length(), precision)
+              << "from " << guess << " for " << p << " at " << uv;
+          const Gk_Span latitudes(Gk_Domain(), kLatitudes);
+          ASSERT_LE(away.Length(), patternSearch(*c.surface, latitudes, p, uv, {1e-3, 1e-3}) + 1e-12 * c.size)
+              << "from " << guess << " for " << p << " at " << uv;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
