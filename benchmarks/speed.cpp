@@ -204,10 +204,30 @@ KLOVBSplineNetDef3D collapsedNet(const KLOVBSplineNetDef3D& net, bool spread) {
   return {net.uKnots().Copy(), net.vKnots().Copy(), points, net.isUPeriodic(), net.isVPeriodic()};
 }
 
-/// `reference` offset `levels` times, each by `distance`.
-Gk_BaseSurface3Handle offsetOf(const Gk_BaseSurface3Handle& reference, double distance, int levels) {
+/// `net` with every control point but the one at (`i`, `j`) moved onto its first: a surface that runs along the line
+/// between the two, as a file may hold a face that lost all but one of its points.
+KLOVBSplineNetDef3D netWithLonePoint(const KLOVBSplineNetDef3D& net, int i, int j) {
+  KLOVPolynetWeightPoint3D points(net.uSize(), net.vSize());
+  const KLOVPoint3D place = net.controlPoint(0, 0).GetCoords();
+  for (int a = 0; a < net.uSize(); ++a) {
+    for (int b = 0; b < net.vSize(); ++b) {
+      const KLOVPoint3D at = a == i && b == j ? net.controlPoint(a, b).GetCoords() : place;
+      points[a][b] = {at, net.controlPoint(a, b).GetWeight(), true};
+    }
+  }
+  return {net.uKnots().Copy(), net.vKnots().Copy(), points, net.isUPeriodic(), net.isVPeriodic()};
+}
+
+/// `reference` offset `levels` times, each by `distance`; with `reversing`, each offset seen through a face that
+/// reverses its parameters and every other one its sense.
+Gk_BaseSurface3Handle offsetOf(const Gk_BaseSurface3Handle& reference, double distance, int levels,
+                               bool reversing = false) {
+  const Gk_BiLinMap reversal{Gk_LinMap(-2.0, 1.0), Gk_LinMap(0.5, -3.0), false};
   Gk_BaseSurface3Handle surface = reference;
-  for (int level = 0; level < levels; ++level) surface = new Gk_OffsetSurface3(surface, distance);
+  for (int level = 0; level < levels; ++level) {
+    surface = new Gk_OffsetSurface3(surface, distance);
+    if (reversing) surface = Gk_Surface3::Create(surface, level % 2 == 0, reversal);
+  }
   return surface;
 }
 
@@ -234,6 +254,30 @@ void addCollapsedNetJobs() {
       const std::string nesting = levels == 1 ? "an offset of " : std::to_string(levels) + " nested offsets of ";
       addJob({"inversion on " + nesting + name, yardstick, 10.0},
              scattered(offsetOf(point, 0.1, levels), net.controlPoint(0, 0).GetCoords(), 10.0), nearest);
+    }
+  }
+  // A net whose control points coincide but one lies along a line and has no normal either; one whose first row
+  // collapses has a normal everywhere but at its pole.
+  KLOVPolynetWeightPoint3D pole(net.uSize(), net.vSize());
+  for (int i = 0; i < net.uSize(); ++i) {
+    for (int j = 0; j < net.vSize(); ++j) {
+      const KLOVWeightPoint3D& at = net.controlPoint(i, j);
+      pole[i][j] = i == 0 ? KLOVWeightPoint3D(net.controlPoint(0, 0).GetCoords(), at.GetWeight(), true) : at;
+    }
+  }
+  const struct {
+    std::string name;
+    Gk_BaseSurface3Handle net;
+  } damaged[] = {
+      {"a net whose points coincide but one", new Gk_BSSurface3(netWithLonePoint(net, 2, 1))},
+      {"a net with a collapsed row", new Gk_BSSurface3(net.uKnots().Copy(), net.vKnots().Copy(), pole, false, false)},
+  };
+  for (const auto& [name, surface] : damaged) {
+    for (const int levels : {1, 5}) {
+      const std::string nesting =
+          levels == 1 ? "an offset of " : std::to_string(levels) + " offsets, nested through faces that reverse, of ";
+      addJob({"inversion on " + nesting + name, yardstick, 10.0},
+             scattered(offsetOf(surface, 0.1, levels, true), net.controlPoint(0, 0).GetCoords(), 10.0), nearest);
     }
   }
 }

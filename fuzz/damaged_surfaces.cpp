@@ -44,14 +44,19 @@ Gk_Domain partOf(const KLOVCurve3DHandle& curve, DamagedFile& file) {
   return file.domain(curve.IsValid() ? curve->principalRange() : Gk_Domain());
 }
 
-/// A net whose control points all lie at one place, its first, as a file may hold a point for a face: a surface
-/// without a normal, which offsets and their searches must see through.
+/// A net whose control points all lie at one place, its first, as a file may hold a point for a face, or all but one
+/// of them, which leaves a surface along a line: without a normal, which offsets and their searches must see through.
 KLOVBSplineNetDef3D collapsedNet(DamagedFile& file) {
   KLOVBSplineNetDef3D net = file.net();
   if (net.uSize() == 0 || net.vSize() == 0 || net.controlNet()[0].size() == 0) return net;
   const KLOVPoint3D place = net.controlPoint(0, 0).GetCoords();
+  const int count = static_cast<int>(net.controlNet().size() * net.controlNet()[0].size());
+  const int lone = file.flag() ? file.choice(count) : -1;
+  int k = 0;
   for (KLOVPolygonWeight3D& row : net.controlNet()) {
-    for (KLOVWeightPoint3D& point : row) point = {place, point.GetWeight(), true};
+    for (KLOVWeightPoint3D& point : row) {
+      if (k++ != lone) point = {place, point.GetWeight(), true};
+    }
   }
   return net;
 }

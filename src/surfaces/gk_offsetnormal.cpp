@@ -22,6 +22,9 @@ constexpr double kLeastTangentArea = 1e-9;
 /// Above this ratio the tangents span a plane on any model that double can hold; below it, their rounding is weighed.
 constexpr double kClearTangentArea = 1e-6;
 
+/// How many times the rounding of the point's coordinates a tangent must be for its direction to be taken as it is.
+constexpr double kClearOfRounding = 1e6;
+
 /// How many times the rounding of one coordinate a tangent may take from the blends that form it.
 constexpr double kTangentRounding = 16.0;
 
@@ -70,24 +73,32 @@ class InnerPoint : public InnermostVisitor {
   KLOVPoint2D _inner;
 };
 
+/// What rounding puts into a tangent of `frame` when coordinates as large as the point's change over `reach` in
+/// parameters.
+double tangentRounding(const Gk_Flat3& frame, double reach) {
+  const double longer = std::sqrt(std::max(frame.uDeriv().SquaredLength(), frame.vDeriv().SquaredLength()));
+  return kTangentRounding * std::numeric_limits<double>::epsilon() * (frame.location().Length() / reach + longer);
+}
+
 /// Whether the tangents span a plane beyond their rounding: the part of the shorter one across the longer must exceed
-/// what rounding puts into a tangent when coordinates as large as the point's change over `reach` in parameters.
+/// what rounding puts into a tangent.
 bool hasNormalBeyondRounding(const Gk_Flat3& frame, double reach) {
   const double longer = std::sqrt(std::max(frame.uDeriv().SquaredLength(), frame.vDeriv().SquaredLength()));
-  const double rounding =
-      kTangentRounding * std::numeric_limits<double>::epsilon() * (frame.location().Length() / reach + longer);
-  return cross(frame.uDeriv(), frame.vDeriv()).Length() > rounding * longer;
+  return cross(frame.uDeriv(), frame.vDeriv()).Length() > tangentRounding(frame, reach) * longer;
 }
 
 /// The limit of the normal as `uv` moves by a vanishing multiple of `inward`, from the tangents and the second
-/// derivatives there: to first order Su × Sv grows by Su × ∂Sv + ∂Su × Sv along `inward`. Zero if that vanishes too.
+/// derivatives there: to first order Su × Sv grows by Su × ∂Sv + ∂Su × Sv along `inward`. Zero if that vanishes too,
+/// or lies within what the rounding of the tangents and of their changes over the step puts into it.
 KLOVPoint3D limitNormal(const Gk_Flat3& jet, const KLOVPoint2D& inward) {
   const KLOVPoint3D uTurn = jet.derivative(2, 0) * inward[0] + jet.derivative(1, 1) * inward[1];
   const KLOVPoint3D vTurn = jet.derivative(1, 1) * inward[0] + jet.derivative(0, 2) * inward[1];
   const KLOVPoint3D growth = cross(jet.uDeriv(), vTurn) + cross(uTurn, jet.vDeriv());
   const double scale = std::sqrt(std::max(jet.uDeriv().SquaredLength(), jet.vDeriv().SquaredLength()) *
                                  std::max({uTurn.SquaredLength(), vTurn.SquaredLength()}));
-  return growth.Length() > kLeastTangentArea * scale ? growth.Normalize() : KLOVPoint3D();
+  const double rounding = tangentRounding(jet, inward.Length()) *
+                          (jet.uDeriv().Length() + jet.vDeriv().Length() + uTurn.Length() + vTurn.Length());
+  return growth.Length() > std::max(kLeastTangentArea * scale, rounding) ? growth.Normalize() : KLOVPoint3D();
 }
 
 /// The derivatives of the offset from a regular frame of size 4 of its reference, by differentiating Su × Sv = area·N
@@ -159,13 +170,19 @@ KLOVPoint2D stepInside(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv) {
 
 KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, const Gk_Flat3& frame) {
   // An offset has put that normal into the frame already; to search again would multiply the work at every level.
+  if (surface.GetGkSurfaceType3() == Gk_SurfaceType3::Offset) return frame.normal().Normalize();
+  // Tangents far above the rounding of the coordinates span a plane on any model once they part clearly; tiny ones, as
+  // where a rational net's points nearly coincide, are made of that rounding and must be weighed against it.
   const double longer = std::max(frame.uDeriv().SquaredLength(), frame.vDeriv().SquaredLength());
-  if (cross(frame.uDeriv(), frame.vDeriv()).Length() > kClearTangentArea * longer ||
-      surface.GetGkSurfaceType3() == Gk_SurfaceType3::Offset) {
+  const double coordinates = kClearOfRounding * std::numeric_limits<double>::epsilon() * frame.location().Length();
+  if (cross(frame.uDeriv(), frame.vDeriv()).Length() > kClearTangentArea * longer &&
+      longer > coordinates * coordinates) {
     return frame.normal().Normalize();
   }
   const KLOVPoint2D step = stepInside(surface, uv);
-  if (hasNormalBeyondRounding(frame, step.Length())) return frame.normal().Normalize();
+  // At the middle itself no step leads inside; the tangents are weighed as formed over a unit of the parameters.
+  const double reach = step.Length() > 0.0 ? step.Length() : 1.0;
+  if (hasNormalBeyondRounding(frame, reach)) return frame.normal().Normalize();
 
   // At a pole, or within rounding of one, the normal is the limit from inside.
   Gk_Flat3 jet(3);
@@ -177,9 +194,11 @@ KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, co
   Gk_Flat3 inside(2);
   for (const double fraction : {1e-8, 1e-6, 1e-4, 1e-2, -1e-8, -1e-4}) {
     surface.eval(uv + step * fraction, &inside);
-    if (hasNormal(inside)) return inside.normal().Normalize();
+    if (hasNormalBeyondRounding(inside, reach)) return inside.normal().Normalize();
   }
-  return frame.normal().Normalize();
+  // Tangents that lie along one line, here and all about, cross only in their rounding: the direction that gives is
+  // noise, which would scatter an offset's points round the surface.
+  return {};
 }
 
 bool mirrorFlipsNormal(const Gk_BaseSurface3& surface) {

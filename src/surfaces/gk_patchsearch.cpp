@@ -304,12 +304,30 @@ constexpr double kRoundingSpread = 16.0 * std::numeric_limits<double>::epsilon()
 
 }  // namespace
 
-bool isPoint(const KLOVBSplineNetDef3D& net) {
+bool isOnLine(const KLOVBSplineNetDef3D& net) {
   KLOVBox3D box;
   if (!boxOfControlPoints(net, box).IsSuccess()) return false;
   double largest = 0.0;
   for (int c = 0; c < 3; ++c) largest = std::max({largest, std::abs(box.low()[c]), std::abs(box.high()[c])});
-  return box.low().DistanceTo(box.high()) <= kRoundingSpread * largest;
+  const double spread = kRoundingSpread * largest;
+  // The line through the first control point and the one farthest from it, if the points do not all coincide.
+  const KLOVPoint3D first = net.controlPoint(0, 0).GetCoords();
+  KLOVPoint3D farthest = first;
+  for (int i = 0; i < net.uSize(); ++i) {
+    for (int j = 0; j < net.vSize(); ++j) {
+      const KLOVPoint3D at = net.controlPoint(i, j).GetCoords();
+      if (at.DistanceTo(first) > farthest.DistanceTo(first)) farthest = at;
+    }
+  }
+  if (farthest.DistanceTo(first) <= spread) return true;
+  const KLOVPoint3D along = (farthest - first).Normalize();
+  for (int i = 0; i < net.uSize(); ++i) {
+    for (int j = 0; j < net.vSize(); ++j) {
+      const KLOVPoint3D off = net.controlPoint(i, j).GetCoords() - first;
+      if ((off - along * (off * along)).Length() > spread) return false;
+    }
+  }
+  return true;
 }
 
 KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p, double margin) {

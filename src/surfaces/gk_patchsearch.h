@@ -52,9 +52,10 @@ class SearchedSurface {
 /// distance tell. Allocates nothing.
 KLOVPoint3D withinReach(const KLOVBSplineNetDef3D& net, const KLOVPoint3D& p, double margin);
 
-/// Whether the control points of `net` all lie at one place, or within a few units in the last place of its
-/// coordinates: then the surface is that place, has no normal, and every offset of it is the place too.
-bool isPoint(const KLOVBSplineNetDef3D& net);
+/// Whether the control points of `net` all lie on one line, or at one place, within a few units in the last place of
+/// its coordinates: then the surface lies along that line, its tangents cross only in their rounding, and so it has no
+/// normal and every offset of it is the net's own surface. Allocates nothing.
+bool isOnLine(const KLOVBSplineNetDef3D& net);
 
 /// Looks over the patches of the net of `surface` for a point nearer to `p` than the best one so far, by more than
 /// `tolerance`, the part whose control points may come nearest first, until none may come nearer. `uv` and `best`

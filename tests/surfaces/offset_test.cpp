@@ -628,6 +628,58 @@ TEST(Offset, AnswersAnOffsetOfANetWhoseControlPointsCoincideWithParametersOfThat
   }
 }
 
+TEST(Offset, InvertsOffsetsOfANetWhoseControlPointsCoincideButOneAsNearAsADenseSearch) {
+  // The surface runs along the line from the common place to the lone point, so its tangents cross only in their
+  // rounding: no normal, and every offset, nested through faces that reverse, keeps to the net.
+  const struct {
+    std::string name;
+    Layout u, v;
+    bool rational;
+    KLOVPoint3D place;
+    int lone[2];
+  } cases[] = {
+      {"bicubic by biquadratic", {3, 3, Ends::Clamped}, {2, 2, Ends::Clamped}, false, {3, -4, 5}, {2, 1}},
+      {"bicubic by biquadratic, rational", {3, 3, Ends::Clamped}, {2, 2, Ends::Clamped}, true, {3, -4, 5}, {2, 1}},
+      {"biquadratic by bicubic, far out",
+       {2, 2, Ends::Clamped},
+       {3, 3, Ends::Clamped},
+       false,
+       {1e4, -2e4, 5e3},
+       {0, 3}},
+      {"bicubic by biquadratic, rational, far out",
+       {3, 3, Ends::Clamped},
+       {2, 2, Ends::Clamped},
+       true,
+       {-1e4, 3e3, 1e4},
+       {6, 0}},
+  };
+  for (const auto& c : cases) {
+    const KLOVBSplineNetDef3D shape = makeNet(c.u, c.v, c.rational);
+    KLOVPolynetWeightPoint3D points(shape.uSize(), shape.vSize());
+    for (int i = 0; i < shape.uSize(); ++i) {
+      for (int j = 0; j < shape.vSize(); ++j) {
+        const bool isLone = i == c.lone[0] && j == c.lone[1];
+        points[i][j] = {c.place + (isLone ? shape.controlPoint(i, j).GetCoords() : KLOVPoint3D()),
+                        shape.controlPoint(i, j).GetWeight(), true};
+      }
+    }
+    Surface offset = new Gk_BSSurface3(shape.uKnots().Copy(), shape.vKnots().Copy(), points, false, false);
+    Gk_Span span = shape.span();
+    for (int level = 0; level < 5; ++level) {
+      const double distance = (level % 2 == 0 ? 0.5 : -0.3) * (level + 1);
+      offset = Gk_Surface3::Create(new Gk_OffsetSurface3(offset, distance), level % 2 == 0, reversingMap());
+      span.apply(reversingMap());
+      SCOPED_TRACE(testing::Message() << c.name << ", " << level + 1 << " offsets");
+      const DenseSearch dense(*offset, span);
+      Random random(level + 5);
+      for (int k = 0; k < 20; ++k) {
+        const KLOVPoint3D p = c.place + random.point(10.0);
+        ASSERT_LE(distanceTo(*offset, p), dense.nearest(p) + 1e-6 * 20.0) << "for " << p;
+      }
+    }
+  }
+}
+
 TEST(Offset, InvertsAPointFarBeyondTheSquaresOfItsCoordinatesToThePlaceThatFacesIt) {
   for (const auto& [name, net] : sampleNets()) {
     const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
