@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "bspline/KLOVBSplineDef.h"
 #include "bspline/KLOVBSplineNetDef3D.h"
+#include "bspline/editing/KLOVBSpline.h"
 #include "core/KLOVGeometryExport.h"
 
 // The power-basis forms are made from B-splines without weights. A rational one is replaced by a cubic through
@@ -41,6 +44,9 @@ class KLOV_GEOMETRY_API GLIB_BSNetUtil3 : public KLOVBSplineNetDef3D {
   KLOVBSplineDef3D uBSpline(int j) const;
   KLOVBSplineDef3D vBSpline(int i) const;
 
+  std::vector<KLOVBSpline3D> curvesIn(bool inU) const;
+  KLOVBSplineNetDef3D netOf(bool inU, const std::vector<KLOVBSpline3D>& curves) const;
+  KLOVBSplineNetDef3D sampledCurvesIn(bool inU) const;
   template <class Edit>
   KLOVBSplineNetDef3D withEditedCurves(bool inU, const Edit& edit) const;
   bool addKnotIn(bool inU, int i, int r);

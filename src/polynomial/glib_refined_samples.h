@@ -1,0 +1,227 @@
+#pragma once
+
+// Sampling that goes on until an approximation through the samples lies within a bound of the shape sampled; internal
+// to the library.
+//
+// An approximation is judged only where it is free: between neighbouring samples. There it is compared with the shape
+// at a quarter, half and three quarters of the way, where the error of a cubic through the two ends peaks, and each
+// interval that strays is halved. A cubic's error falls sixteenfold with each halving, so a few rounds suffice, and
+// each round costs as much as the samples it has.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <vector>
+
+#include "base/gk_def.h"
+#include "base/gk_errmgr.h"
+#include "bspline/KLOVBSplineDef.h"
+#include "bspline/interpolation/KLOVSampledCubic.h"
+#include "bspline/repair/KLOVBSplineMergeUtil.h"
+
+namespace klov::detail {
+
+/// Where an approximation is compared with its shape between two neighbouring samples, as fractions of the way.
+inline constexpr std::array<double, 3> kProbeFractions{0.25, 0.5, 0.75};
+
+/// The most samples that refinement adds along one direction; needing more is a failed check.
+inline constexpr std::size_t kMostAddedSamples = std::size_t{1} << 16;
+
+/// A bound finer than this part of a shape's size is below what rounding lets an interpolation keep.
+inline constexpr double kFinestRelativeBound = 1e-9;
+
+/// Ascending sample parameters along each of `D` directions.
+template <std::size_t D>
+using SampleGrid = std::array<std::vector<double>, D>;
+
+/// How far an approximation strays from its shape over an interval between neighbouring samples.
+enum class Stray { Within, Near, Beyond };  ///< within half of what is allowed, within it, beyond it
+
+/// Along each direction, how far the approximation strays over each interval between neighbouring parameters.
+template <std::size_t D>
+using StrayIntervals = std::array<std::vector<Stray>, D>;
+
+/// The share of the bound within which the probes must lie: between them the error may peak higher than at any.
+inline constexpr double kProbeShare = 0.5;
+
+/// How far the distances that `exceeds(threshold)` is asked about stray from what the probes may have under `bound`.
+template <class Exceeds>
+Stray strayOf(const Exceeds& exceeds, double bound) {
+  const double allowed = kProbeShare * bound;
+  if (!exceeds(0.5 * allowed)) return Stray::Within;
+  return exceeds(allowed) ? Stray::Beyond : Stray::Near;
+}
+
+/// How far a distance strays from `bound`; one that is not a number, beyond it.
+inline Stray strayOf(double distance, double bound) {
+  return strayOf([distance](double threshold) { return !(distance <= threshold); }, bound);
+}
+
+/// Adds samples to `grid` until the approximation `fit(grid)` lies within its bound of the shape, and returns the
+/// approximation. `strays(approximation, grid)` tells how far it misses over each interval. Each round halves those
+/// beyond the bound, and their neighbours unless these are within half of it: a neighbour left twice as long would be
+/// where the next miss is. Where
+/// one is too short to halve, or a direction would take more than `kMostAddedSamples` more, the check under `source`
+/// fails and the approximation is returned as it is.
+template <std::size_t D, class Fit, class Strays>
+auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, const char* source) {
+  std::array<std::size_t, D> most;
+  for (std::size_t d = 0; d < D; ++d) most[d] = grid[d].size() + kMostAddedSamples;
+  for (;;) {
+    auto approximation = fit(grid);
+    const StrayIntervals<D> missed = strays(approximation, grid);
+    bool isMissed = false;
+    bool isRefined = false;
+    bool isCapped = false;
+    SampleGrid<D> finer;
+    for (std::size_t d = 0; d < D; ++d) {
+      const std::vector<double>& params = grid[d];
+      const auto isBeyond = [&](std::size_t k) { return k + 1 < params.size() && missed[d][k] == Stray::Beyond; };
+      const auto isToHalve = [&](std::size_t k) {
+        return isBeyond(k) || (missed[d][k] == Stray::Near && ((k > 0 && isBeyond(k - 1)) || isBeyond(k + 1)));
+      };
+      for (std::size_t k = 0; k < params.size(); ++k) {
+        finer[d].push_back(params[k]);
+        if (k + 1 == params.size() || !isToHalve(k)) continue;
+        isMissed = isMissed || isBeyond(k);
+        // Halves must stay apart as knots.
+        if (params[k + 1] - params[k] > 4.0 * Gk_Def::FuzzKnot) {
+          finer[d].push_back(0.5 * (params[k] + params[k + 1]));
+          isRefined = true;
+        }
+      }
+      isCapped = isCapped || finer[d].size() > most[d];
+    }
+    if (!isMissed) return approximation;
+    if (!check(isRefined && !isCapped, source)) return approximation;
+    grid = std::move(finer);
+  }
+}
+
+/// The least distance from `target` to `curve(s)` for s in [low, high]. A golden-section search from the nearest of
+/// the ends and the probes: the pieces between samples are short enough to have one nearest point.
+template <class Curve, class Point>
+double distanceToPiece(const Curve& curve, double low, double high, const Point& target) {
+  constexpr double kSection = 2.0 - std::numbers::phi;
+  constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
+
+  double best = low;
+  double nearest = target.DistanceTo(curve(low));
+  for (const double f : {0.25, 0.5, 0.75, 1.0}) {
+    const double s = low + f * (high - low);
+    if (const double distance = target.DistanceTo(curve(s)); distance < nearest) {
+      nearest = distance;
+      best = s;
+    }
+  }
+  for (int round = 0; round < kRounds && nearest > 0.0; ++round) {
+    const bool upwards = high - best > best - low;
+    const double s = best + kSection * ((upwards ? high : low) - best);
+    if (const double distance = target.DistanceTo(curve(s)); distance < nearest) {
+      (upwards ? low : high) = best;
+      best = s;
+      nearest = distance;
+    } else {
+      (upwards ? high : low) = s;
+    }
+  }
+  return nearest;
+}
+
+/// A cubic through samples and where each sample lies on it. A sample that it passes by, lying too close to the one
+/// kept before it, is taken to lie there.
+template <int N>
+struct SampledCubic {
+  BSplineDefOf<N> cubic;
+  std::vector<double> at;  ///< For each sample, the parameter of the nearest one kept at or before it.
+};
+
+/// Whether each interval between neighbouring samples of a shape strays farther than `bound` from the cubic through
+/// them, the one way or the other: from the shape's probes to the cubic's piece between the samples, and back.
+/// `shape(k, t)` is the shape over interval k, so that it may move with the samples at its ends.
+template <int N, class Shape>
+std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<double>& parameters, const Shape& shape,
+                              double bound) {
+  std::vector<Stray> strays(parameters.size(), Stray::Within);
+  const auto onCubic = [&](double s) { return fit.cubic.eval(s).GetCoords(); };
+  for (std::size_t k = 0; k + 1 < parameters.size(); ++k) {
+    const double t0 = parameters[k];
+    const double t1 = parameters[k + 1];
+    const double s0 = fit.at[k];
+    const double s1 = fit.at[k + 1];
+    const PointOf<N> start = onCubic(s0);
+    const PointOf<N> end = onCubic(s1);
+    const auto onShape = [&](double t) { return shape(k, t); };
+    const auto exceeds = [&](double threshold) {
+      return std::any_of(kProbeFractions.begin(), kProbeFractions.end(), [&](double f) {
+        // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
+        const PointOf<N> there = onShape(t0 + f * (t1 - t0));
+        const double gone = there.DistanceTo(start);
+        const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
+        const PointOf<N> here = onCubic(s0 + along * (s1 - s0));
+        // Any two points bound the distance each way; only failing that is the nearest point sought.
+        if (!(there.DistanceTo(here) > threshold)) return false;
+        return !(distanceToPiece(onCubic, s0, s1, there) <= threshold) ||
+               !(distanceToPiece(onShape, t0, t1, here) <= threshold);
+      });
+    };
+    strays[k] = strayOf(exceeds, bound);
+  }
+  return strays;
+}
+
+/// The interior breakpoints of `knots` at full multiplicity, where a curve of them may turn a corner. A cubic with
+/// single knots cannot, so samples are cut there: the error at a corner only halves with each halving of the samples.
+inline std::vector<double> cornersOf(const Gk_Partition& knots) {
+  std::vector<double> corners;
+  for (int i = 1; i + 1 < knots.n_brk(); ++i) {
+    if (knots.degree() >= 1 && knots.mltp(i) >= knots.degree()) corners.push_back(knots.brk(i));
+  }
+  return corners;
+}
+
+/// The indices of the parameters nearest each of `corners`, ascending, without the ends. The samples run through the
+/// breakpoints, each up to the rounding of the steps that reach it.
+inline std::vector<int> cutsAt(const std::vector<double>& parameters, const std::vector<double>& corners) {
+  std::vector<int> cuts;
+  for (const double corner : corners) {
+    const auto above = std::lower_bound(parameters.begin(), parameters.end(), corner);
+    auto nearest = above;
+    if (above == parameters.end() || (above != parameters.begin() && corner - above[-1] < *above - corner)) --nearest;
+    const int i = static_cast<int>(nearest - parameters.begin());
+    if (i > 0 && i + 1 < std::ssize(parameters) && (cuts.empty() || cuts.back() < i)) cuts.push_back(i);
+  }
+  return cuts;
+}
+
+/// The cubic through `samples` at `parameters`, a piece of its own from each of the `cuts` (ascending sample indices)
+/// to the next, joined where they meet with a knot of full multiplicity. Without cuts, the cubic through them all.
+template <int N>
+BSplineDefOf<N> cubicThroughPieces(const PolygonOf<N>& samples, std::span<const double> parameters,
+                                   const std::vector<int>& cuts) {
+  if (cuts.empty()) return cubicThrough<N>(samples, parameters);
+  std::vector<BSplineOf<N>> pieces;
+  int from = 0;
+  for (std::size_t c = 0; c <= cuts.size(); ++c) {
+    const int to = c < cuts.size() ? cuts[c] : samples.size() - 1;
+    PolygonOf<N> piece;
+    for (int i = from; i <= to; ++i) piece.add(samples[i]);
+    pieces.emplace_back(cubicThrough<N>(piece, parameters.subspan(from, to - from + 1)));
+    from = to;
+  }
+  // Pairs of neighbours at a time, so that each point is copied about as often as there are rounds.
+  while (pieces.size() > 1) {
+    std::vector<BSplineOf<N>> joined;
+    for (std::size_t k = 0; k < pieces.size(); k += 2) {
+      // A negative tolerance keeps the result open, even where it closes.
+      joined.push_back(k + 1 < pieces.size() ? CurveMerger<N>(pieces[k], pieces[k + 1]).merge(true, -1.0)
+                                             : std::move(pieces[k]));
+    }
+    pieces = std::move(joined);
+  }
+  return pieces.front();
+}
+
+}  // namespace klov::detail
