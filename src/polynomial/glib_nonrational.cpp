@@ -1,11 +1,14 @@
 #include "polynomial/glib_nonrational.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "bspline/KLOVControlPoints.h"
 #include "bspline/KLOVPolygonUtil.h"
 #include "bspline/editing/KLOVKnotEditor.h"
+#include "bspline/gk_basisfunction.h"
 #include "bspline/interpolation/KLOVBInterpNetWeightPoint3D.h"
 #include "bspline/interpolation/KLOVSampledCubic.h"
 #include "polynomial/KLOVPolynetPoint3D.h"
@@ -112,11 +115,43 @@ double sizeOf(const KLOVBSplineNetDef3D& net, const std::vector<double>& us, con
   return std::max(runningLengths(row).back(), runningLengths(column).back());
 }
 
+/// Whether the weights of `points` are all positive numbers. Only then is each point of the shape a blend of its
+/// control points with positive shares: else it may run off to infinity where the weights sum to 0.
+template <class Polygon>
+bool arePositiveWeights(const Polygon& points) {
+  return std::ranges::all_of(points, [](const auto& point) {
+    const double weight = point.GetWeight();
+    return weight > 0.0 && std::isfinite(weight);
+  });
+}
+
 template <int N>
 BSplineDefOf<N> withoutWeights(const BSplineDefOf<N>& curve) {
   if (!curve.isRational()) return curve.Copy();
-  return check(curve.isWellFormed(), kSource) ? sampledCubic<N>(curve) : BSplineDefOf<N>();
+  const bool isSampled = curve.isWellFormed() && arePositiveWeights(curve.controlPoints());
+  return check(isSampled, kSource) ? sampledCubic<N>(curve) : BSplineDefOf<N>();
 }
+
+/// A well-formed net along a line of constant v, as a curve in u. Its control points are blended once for the whole
+/// line, so that each point on it costs one basis in u.
+class LineOfNet {
+ public:
+  LineOfNet(const KLOVBSplineNetDef3D& net, double v) : _knots(net.uKnots()) {
+    const SpanBasis basis(net.vKnots(), v);
+    for (const KLOVPolygonWeight3D& row : net.controlNet()) {
+      _points.push_back(blend(row.begin() + basis.first(), basis.row(0), basis.count()));
+    }
+  }
+
+  KLOVPoint3D at(double u) const {
+    const SpanBasis basis(_knots, u);
+    return blend(_points.data() + basis.first(), basis.row(0), basis.count()).GetCoords();
+  }
+
+ private:
+  const Gk_Partition& _knots;
+  std::vector<KLOVWeightPoint3D> _points;
+};
 
 /// The bicubic through a grid of samples of a well-formed net at their own parameters; empty, after a failed check, if
 /// the samples are not all finite.
@@ -125,9 +160,10 @@ KLOVBSplineNetDef3D bicubicThrough(const KLOVBSplineNetDef3D& net, const std::ve
   const int rows = static_cast<int>(us.size());
   const int columns = static_cast<int>(vs.size());
   KLOVPolynetPoint3D slots(rows + 2, columns + 2, KLOVPoint3D());
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < columns; ++j) {
-      const KLOVPoint3D sample = net.eval({us[i], vs[j]}).GetCoords();
+  for (int j = 0; j < columns; ++j) {
+    const LineOfNet line(net, vs[j]);
+    for (int i = 0; i < rows; ++i) {
+      const KLOVPoint3D sample = line.at(us[i]);
       if (!check(sample.IsFinite(), kSource)) return {};
       slots[sampleSlot(i, rows)][sampleSlot(j, columns)] = {sample, 1.0, true};
     }
@@ -144,15 +180,42 @@ KLOVBSplineNetDef3D bicubicThrough(const KLOVBSplineNetDef3D& net, const std::ve
   return bicubic;
 }
 
-/// Where a bicubic is compared with its net along one direction over interval k of `parameters`: the probes, and
-/// the samples themselves, which are the probes of the other direction; the far end only for the last interval.
-std::vector<std::pair<double, bool>> placesAlong(const std::vector<double>& parameters, std::size_t k) {
-  const double low = parameters[k];
-  const double high = parameters[k + 1];
-  std::vector<std::pair<double, bool>> places{{low, false}};
-  for (const double f : kProbeFractions) places.emplace_back(low + f * (high - low), true);
-  if (k + 2 == parameters.size()) places.emplace_back(high, false);
-  return places;
+/// How far a bicubic strays from its net over each interval of a grid of samples, added to `strays`: along the lines
+/// of samples, at the probes of the other direction, or inside the cells, at pairs of probes. A miss inside a cell
+/// counts for both of its directions.
+StrayIntervals<2> straysOfBicubic(const KLOVBSplineNetDef3D& net, const KLOVBSplineNetDef3D& bicubic,
+                                  const SampleGrid<2>& grid, double bound, bool isInside, StrayIntervals<2> strays) {
+  const auto& [us, vs] = grid;
+  for (std::size_t j = 0; j < vs.size(); ++j) {
+    // The line of samples at vs[j], then the lines through the probes of the interval that follows it.
+    for (std::size_t p = 0; p <= kProbeFractions.size() && (p == 0 || j + 1 < vs.size()); ++p) {
+      const bool isVProbe = p > 0;
+      if (isInside && !isVProbe) continue;
+      const double v = isVProbe ? vs[j] + kProbeFractions[p - 1] * (vs[j + 1] - vs[j]) : vs[j];
+      const LineOfNet ofNet(net, v);
+      const LineOfNet ofBicubic(bicubic, v);
+      const auto strayAt = [&](double u) { return strayOf(ofNet.at(u).DistanceTo(ofBicubic.at(u)), bound); };
+      for (std::size_t i = 0; i < us.size(); ++i) {
+        if (isVProbe && !isInside) {
+          strays[1][j] = std::max(strays[1][j], strayAt(us[i]));
+          continue;
+        }
+        if (i + 1 == us.size()) continue;
+        for (const double f : kProbeFractions) {
+          const Stray stray = strayAt(us[i] + f * (us[i + 1] - us[i]));
+          strays[0][i] = std::max(strays[0][i], stray);
+          if (isInside) strays[1][j] = std::max(strays[1][j], stray);
+        }
+      }
+    }
+  }
+  return strays;
+}
+
+bool isMissed(const StrayIntervals<2>& strays) {
+  return std::ranges::any_of(strays, [](const std::vector<Stray>& direction) {
+    return std::ranges::find(direction, Stray::Beyond) != direction.end();
+  });
 }
 
 /// The bicubic through a grid of samples of a well-formed net, as many as it takes to lie within the tolerance of it;
@@ -168,31 +231,11 @@ KLOVBSplineNetDef3D sampledBicubic(const KLOVBSplineNetDef3D& net) {
     StrayIntervals<2> strays{std::vector<Stray>(grid[0].size(), Stray::Within),
                              std::vector<Stray>(grid[1].size(), Stray::Within)};
     if (!bicubic.isWellFormed()) return strays;
-    const auto strayAt = [&](double u, double v) {
-      return strayOf(net.eval({u, v}).DistanceTo(bicubic.eval({u, v})), bound);
-    };
-    // Along the lines of samples each miss belongs to one direction. Inside a cell it may belong to either, so it
-    // counts for both only where the lines do not already tell which.
-    for (const bool alongLines : {true, false}) {
-      StrayIntervals<2> found = strays;
-      for (std::size_t i = 0; i + 1 < grid[0].size(); ++i) {
-        const auto alongU = placesAlong(grid[0], i);
-        for (std::size_t j = 0; j + 1 < grid[1].size(); ++j) {
-          const bool isToldApart = strays[0][i] == Stray::Beyond || strays[1][j] == Stray::Beyond;
-          if (!alongLines && isToldApart) continue;
-          for (const auto& [u, isUProbe] : alongU) {
-            for (const auto& [v, isVProbe] : placesAlong(grid[1], j)) {
-              if (alongLines ? isUProbe == isVProbe : !(isUProbe && isVProbe)) continue;
-              const Stray stray = strayAt(u, v);
-              if (isUProbe) found[0][i] = std::max(found[0][i], stray);
-              if (isVProbe) found[1][j] = std::max(found[1][j], stray);
-            }
-          }
-        }
-      }
-      strays = found;
-    }
-    return strays;
+    // Along the lines of samples each miss belongs to one direction. Cells are looked into only once no line misses:
+    // till then the lines tell which direction to halve, and the grid is still to change.
+    strays = straysOfBicubic(net, bicubic, grid, bound, false, std::move(strays));
+    if (isMissed(strays)) return strays;
+    return straysOfBicubic(net, bicubic, grid, bound, true, std::move(strays));
   };
   return refineSamples<2>({std::move(us), std::move(vs)}, fit, strays, kSource);
 }
@@ -287,8 +330,10 @@ bool GLIB_BSNetUtil3::addVKnot(int i, int r) { return addKnotIn(false, i, r); }
 
 KLOVBSplineNetDef3D GLIB_BSNetUtil3::makeNonRat() const {
   if (!check(isWellFormed(), kSource)) return {};
+  if (!isURational() && !isVRational()) return Copy();
+  if (!check(std::ranges::all_of(controlNet(), arePositiveWeights<KLOVPolygonWeight3D>), kSource)) return {};
   if (isURational()) return isVRational() ? sampledBicubic(*this) : makeUNonRat();
-  return isVRational() ? makeVNonRat() : Copy();
+  return makeVNonRat();
 }
 
 bool GLIB_BSNetUtil3::removeDegen() {

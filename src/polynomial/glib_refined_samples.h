@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "base/gk_def.h"
@@ -28,6 +29,10 @@ inline constexpr std::array<double, 3> kProbeFractions{0.25, 0.5, 0.75};
 
 /// The most samples that refinement adds along one direction; needing more is a failed check.
 inline constexpr std::size_t kMostAddedSamples = std::size_t{1} << 16;
+
+/// The most samples that refinement may take on a grid of several directions; needing more is a failed check. The
+/// densest real nets take half of it, and the fit costs more than the samples it has.
+inline constexpr std::size_t kMostGridSamples = std::size_t{1} << 16;
 
 /// A bound finer than this part of a shape's size is below what rounding lets an interpolation keep.
 inline constexpr double kFinestRelativeBound = 1e-9;
@@ -62,9 +67,9 @@ inline Stray strayOf(double distance, double bound) {
 /// Adds samples to `grid` until the approximation `fit(grid)` lies within its bound of the shape, and returns the
 /// approximation. `strays(approximation, grid)` tells how far it misses over each interval. Each round halves those
 /// beyond the bound, and their neighbours unless these are within half of it: a neighbour left twice as long would be
-/// where the next miss is. Where
-/// one is too short to halve, or a direction would take more than `kMostAddedSamples` more, the check under `source`
-/// fails and the approximation is returned as it is.
+/// where the next miss is. Where one beyond it is too short to halve, the error does not fall with halving, as at a
+/// pole; there, or where a direction would take more than `kMostAddedSamples` more, or a grid of several directions
+/// more than `kMostGridSamples` in all, the check under `source` fails and the approximation is returned as it is.
 template <std::size_t D, class Fit, class Strays>
 auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, const char* source) {
   std::array<std::size_t, D> most;
@@ -73,7 +78,7 @@ auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, con
     auto approximation = fit(grid);
     const StrayIntervals<D> missed = strays(approximation, grid);
     bool isMissed = false;
-    bool isRefined = false;
+    bool isStuck = false;
     bool isCapped = false;
     SampleGrid<D> finer;
     for (std::size_t d = 0; d < D; ++d) {
@@ -89,21 +94,28 @@ auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, con
         // Halves must stay apart as knots.
         if (params[k + 1] - params[k] > 4.0 * Gk_Def::FuzzKnot) {
           finer[d].push_back(0.5 * (params[k] + params[k + 1]));
-          isRefined = true;
+        } else {
+          isStuck = isStuck || isBeyond(k);
         }
       }
       isCapped = isCapped || finer[d].size() > most[d];
     }
+    if constexpr (D > 1) {
+      std::size_t samples = 1;
+      for (const std::vector<double>& params : finer) samples *= params.size();
+      isCapped = isCapped || samples > kMostGridSamples;
+    }
     if (!isMissed) return approximation;
-    if (!check(isRefined && !isCapped, source)) return approximation;
+    if (!check(!isStuck && !isCapped, source)) return approximation;
     grid = std::move(finer);
   }
 }
 
-/// The least distance from `target` to `curve(s)` for s in [low, high]. A golden-section search from the nearest of
-/// the ends and the probes: the pieces between samples are short enough to have one nearest point.
+/// The least distance from `target` to `curve(s)` for s in [low, high], or the first found within `enough` of it. A
+/// golden-section search from the nearest of the ends and the probes: the pieces between samples are short enough to
+/// have one nearest point.
 template <class Curve, class Point>
-double distanceToPiece(const Curve& curve, double low, double high, const Point& target) {
+double distanceToPiece(const Curve& curve, double low, double high, const Point& target, double enough = 0.0) {
   constexpr double kSection = 2.0 - std::numbers::phi;
   constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
 
@@ -116,7 +128,7 @@ double distanceToPiece(const Curve& curve, double low, double high, const Point&
       best = s;
     }
   }
-  for (int round = 0; round < kRounds && nearest > 0.0; ++round) {
+  for (int round = 0; round < kRounds && nearest > enough; ++round) {
     const bool upwards = high - best > best - low;
     const double s = best + kSection * ((upwards ? high : low) - best);
     if (const double distance = target.DistanceTo(curve(s)); distance < nearest) {
@@ -128,6 +140,48 @@ double distanceToPiece(const Curve& curve, double low, double high, const Point&
     }
   }
   return nearest;
+}
+
+/// The distance from `target` to a point of `curve(s)`, s in [low, high], and whether that point is the foot.
+struct NearPoint {
+  double distance;
+  bool isFoot;
+};
+
+/// The distance from `target` to a point of `curve(s)`, s in [low, high], near its foot: Newton steps from `guess`,
+/// with the tangent taken from differences of points. It bounds the least distance from above. Where the steps settle,
+/// inside the piece or at an end that the target lies beyond, the point is the foot, the nearest on a piece with one.
+template <class Curve, class Point>
+NearPoint distanceNear(const Curve& curve, double low, double high, const Point& target, double guess) {
+  constexpr int kSteps = 4;
+  constexpr double kDifference = 1e-4;  // Of the piece: its error in the tangent is far below that of a guess.
+  constexpr double kSettled = 1e-7;     // Of the piece: a step this short leaves an error of about its square.
+  constexpr double kRounding = 1e-12;   // Of a distance: what the rounding of the points leaves of it.
+  double s = guess;
+  Point at = curve(s);
+  NearPoint near{target.DistanceTo(at), false};
+  for (int step = 0; step < kSteps && near.distance > 0.0 && !near.isFoot; ++step) {
+    const double before = std::max(low, s - kDifference * (high - low));
+    const double after = std::min(high, s + kDifference * (high - low));
+    if (!(after > before)) break;
+    const Point tangent = (curve(after) - curve(before)) / (after - before);
+    const double squared = tangent * tangent;
+    if (!(squared > 0.0)) break;
+    const double next = std::clamp(s + (target - at) * tangent / squared, low, high);
+    near.isFoot = std::abs(next - s) <= kSettled * (high - low);
+    if (near.isFoot) break;
+    const Point there = curve(next);
+    const double distance = target.DistanceTo(there);
+    // A step that changes the distance by no more than its rounding ends where that cannot tell points apart.
+    if (!(distance < near.distance)) {
+      near.isFoot = !(distance > near.distance * (1.0 + kRounding));
+      break;
+    }
+    s = next;
+    at = there;
+    near.distance = distance;
+  }
+  return near;
 }
 
 /// A cubic through samples and where each sample lies on it. A sample that it passes by, lying too close to the one
@@ -154,20 +208,45 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
     const PointOf<N> start = onCubic(s0);
     const PointOf<N> end = onCubic(s1);
     const auto onShape = [&](double t) { return shape(k, t); };
-    const auto exceeds = [&](double threshold) {
-      return std::any_of(kProbeFractions.begin(), kProbeFractions.end(), [&](double f) {
-        // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
-        const PointOf<N> there = onShape(t0 + f * (t1 - t0));
-        const double gone = there.DistanceTo(start);
-        const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
-        const PointOf<N> here = onCubic(s0 + along * (s1 - s0));
-        // Any two points bound the distance each way; only failing that is the nearest point sought.
-        if (!(there.DistanceTo(here) > threshold)) return false;
-        return !(distanceToPiece(onCubic, s0, s1, there) <= threshold) ||
-               !(distanceToPiece(onShape, t0, t1, here) <= threshold);
-      });
-    };
-    strays[k] = strayOf(exceeds, bound);
+    Stray stray = Stray::Within;
+    for (const double f : kProbeFractions) {
+      // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
+      const double t = t0 + f * (t1 - t0);
+      const PointOf<N> there = onShape(t);
+      const double gone = there.DistanceTo(start);
+      const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
+      const double s = s0 + along * (s1 - s0);
+      const PointOf<N> here = onCubic(s);
+      // The distance each way, from the shape's probe to the cubic's piece and from the cubic's point to the shape's:
+      // each estimate is one to a point of the other piece, so it bounds the least from above. The pair of points
+      // bounds both; where that does not tell, Newton steps from them, and only where these do not, a search of the
+      // whole piece.
+      const double pair = there.DistanceTo(here);
+      std::array<NearPoint, 2> ways{NearPoint{pair, false}, NearPoint{pair, false}};
+      bool isStepped = false;
+      const auto nearer = [](NearPoint& way, const NearPoint& other) {
+        if (other.distance < way.distance || (other.isFoot && !(other.distance > way.distance))) way = other;
+      };
+      const auto exceeds = [&](double threshold) {
+        const auto isTold = [&] { return ways[0].distance <= threshold && ways[1].distance <= threshold; };
+        if (isTold()) return false;
+        if (!std::exchange(isStepped, true)) {
+          nearer(ways[0], distanceNear(onCubic, s0, s1, there, s));
+          nearer(ways[1], distanceNear(onShape, t0, t1, here, t));
+          if (isTold()) return false;
+        }
+        const auto search = [&](NearPoint& way, const auto& piece, double low, double high, const auto& target) {
+          if (way.distance <= threshold || way.isFoot) return;
+          nearer(way, {distanceToPiece(piece, low, high, target, threshold), true});
+        };
+        search(ways[0], onCubic, s0, s1, there);
+        search(ways[1], onShape, t0, t1, here);
+        return !isTold();
+      };
+      stray = std::max(stray, strayOf(exceeds, bound));
+      if (stray == Stray::Beyond) break;
+    }
+    strays[k] = stray;
   }
   return strays;
 }

@@ -208,6 +208,20 @@ TEST(NonRational, CopesWithCoincidentSamples) {
   EXPECT_THAT(MakeNonRatGkBs3(point), HasShapeOf(point, 1e-14));
 }
 
+TEST(NonRational, GivesNothingWhereTheWeightsMayRunOffToInfinity) {
+  // Where weights that are not all positive blend, their sum may vanish: a pole, which no number of samples follows.
+  for (const double weight : {-3.375, 0.0, kInfinity}) {
+    SCOPED_TRACE(weight);
+    KLOVBSplineDef3D circle = halfTurns(1.0);
+    circle.controlPoint(1) = KLOVWeightPoint3D(circle.controlPoint(1).GetCoords(), weight, true);
+    EXPECT_REPORTS(EXPECT_EQ(MakeNonRatGkBs3(circle).controlPoints().size(), 0));
+    for (KLOVBSplineNetDef3D net : {cone(), cone().transpose(), sampleNets()[1].shape}) {
+      net.controlPoint(1, 1) = KLOVWeightPoint3D(net.controlPoint(1, 1).GetCoords(), weight, true);
+      EXPECT_REPORTS(EXPECT_FALSE(GLIB_BSNetUtil3(net).makeNonRat().isWellFormed()));
+    }
+  }
+}
+
 TEST(NonRational, InterpolatesANetAtItsOwnParametersWithinTheTolerance) {
   for (const auto& [name, net] : sampleNets()) {
     if (!isRational(net)) continue;
