@@ -1,14 +1,20 @@
 #include "polynomial/glib_nonrational.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
+#include "bspline/KLOVControlPoints.h"
 #include "bspline/KLOVPolygonUtil.h"
 #include "bspline/editing/KLOVKnotEditor.h"
+#include "bspline/gk_basisfunction.h"
 #include "bspline/interpolation/KLOVBInterpNetWeightPoint3D.h"
 #include "bspline/interpolation/KLOVSampledCubic.h"
 #include "polynomial/KLOVPolynetPoint3D.h"
 #include "polynomial/glib_flat_points.h"
+#include "polynomial/glib_refined_samples.h"
+#include "polynomial/glib_utilities.h"
 
 using namespace klov::detail;
 
@@ -35,42 +41,129 @@ BSplineDefOf<N> constantCubic(const PointOf<N>& position, const Gk_Domain& domai
   return {clampedCubicKnots(values), WeightPolygonOf<N>(sampleCount + 2, {position, 1.0, true}), false};
 }
 
-/// The cubic through the samples of a well-formed curve, whatever its weights; empty if there is none.
+/// The positions of a curve at some parameters; none, after a failed check, if they are not all finite.
+template <int N>
+PolygonOf<N> positionsAt(const BSplineDefOf<N>& curve, const std::vector<double>& parameters) {
+  PolygonOf<N> points;
+  for (const double t : parameters) points.add(curve.eval(t).GetCoords());
+  return check(areFinite(points), kSource) ? points : PolygonOf<N>();
+}
+
+/// The tolerance of the library, unless that is below what rounding lets a shape of this size keep.
+double boundFor(double size) { return std::max(GLIB_Shared::GetTol(), kFinestRelativeBound * size); }
+
+/// The chord-length cubic through the samples, or one at their own parameters where samples coincide.
+template <int N>
+SampledCubic<N> chordCubicThrough(const PolygonOf<N>& samples, const std::vector<double>& parameters,
+                                  const std::vector<double>& corners, const Gk_Domain& domain) {
+  const std::vector<int> cuts = cutsAt(parameters, corners);
+  const std::vector<double> chords = chordParameters(samples);
+  if (!areDistinctKnots(chords)) return {cubicThroughPieces<N>(samples, parameters, cuts), parameters};
+  SampledCubic<N> fit{cubicThroughPieces<N>(samples, chords, cuts), chords};
+  fit.cubic.reparametrize(domain);
+  for (double& s : fit.at) s = domain.locate(s);
+  return fit;
+}
+
+/// The cubic through samples of a well-formed curve, whatever its weights, as many as it takes to lie within the
+/// tolerance of it; empty if there is none.
 template <int N>
 BSplineDefOf<N> sampledCubic(const BSplineDefOf<N>& curve) {
-  const std::vector<double> parameters = sampleParameters(curve.knots());
+  std::vector<double> parameters = sampleParameters(curve.knots());
   const int count = static_cast<int>(parameters.size());
   if (!check(count >= 2, kSource)) return {};
   if (isCollapsed<N>(curve)) return constantCubic<N>(curve.controlPoint(0).GetCoords(), curve.domain(), count);
+  const PolygonOf<N> first = positionsAt<N>(curve, parameters);
+  if (first.size() == 0) return {};
 
-  PolygonOf<N> samples;
-  for (const double t : parameters) samples.add(curve.eval(t).GetCoords());
-  if (!check(areFinite(samples), kSource)) return {};
-  const std::vector<double> chords = chordParameters(samples);
-  if (!areDistinctKnots(chords)) return cubicThrough<N>(samples, parameters);
-  BSplineDefOf<N> cubic = cubicThrough<N>(samples, chords);
-  cubic.reparametrize(curve.domain());
-  return cubic;
+  const double bound = boundFor(runningLengths(first).back());
+  const std::vector<double> corners = cornersOf(curve.knots());
+  const auto fit = [&](const SampleGrid<1>& grid) {
+    const PolygonOf<N> samples = positionsAt<N>(curve, grid[0]);
+    return samples.size() == 0 ? SampledCubic<N>() : chordCubicThrough<N>(samples, grid[0], corners, curve.domain());
+  };
+  const auto strays = [&](const SampledCubic<N>& cubic, const SampleGrid<1>& grid) {
+    if (cubic.at.empty()) return StrayIntervals<1>{std::vector<Stray>(grid[0].size(), Stray::Within)};
+    const auto shape = [&](std::size_t, double t) { return curve.eval(t).GetCoords(); };
+    return StrayIntervals<1>{straysFrom<N>(cubic, grid[0], shape, bound)};
+  };
+  return refineSamples<1>({std::move(parameters)}, fit, strays, kSource).cubic;
+}
+
+/// Whether each interval of `parameters` strays from one of `curves` farther than `bound` is from the cubic that
+/// replaces it, comparing points at equal parameters.
+std::vector<Stray> straysOfCurves(const std::vector<KLOVBSpline3D>& curves, const std::vector<KLOVBSpline3D>& cubics,
+                                  const std::vector<double>& parameters, double bound) {
+  std::vector<Stray> strays(parameters.size(), Stray::Within);
+  for (std::size_t c = 0; c < cubics.size(); ++c) {
+    for (std::size_t k = 0; k + 1 < parameters.size(); ++k) {
+      for (const double f : kProbeFractions) {
+        const double t = parameters[k] + f * (parameters[k + 1] - parameters[k]);
+        strays[k] = std::max(strays[k], strayOf(curves[c].eval(t).DistanceTo(cubics[c].eval(t)), bound));
+      }
+    }
+  }
+  return strays;
+}
+
+/// The size of a net, as far as the sizes of its sample rows and columns tell.
+double sizeOf(const KLOVBSplineNetDef3D& net, const std::vector<double>& us, const std::vector<double>& vs) {
+  PolygonOf<3> row;
+  PolygonOf<3> column;
+  for (const double u : us) row.add(net.eval({u, vs.front()}).GetCoords());
+  for (const double v : vs) column.add(net.eval({us.front(), v}).GetCoords());
+  return std::max(runningLengths(row).back(), runningLengths(column).back());
+}
+
+/// Whether the weights of `points` are all positive numbers. Only then is each point of the shape a blend of its
+/// control points with positive shares: else it may run off to infinity where the weights sum to 0.
+template <class Polygon>
+bool arePositiveWeights(const Polygon& points) {
+  return std::ranges::all_of(points, [](const auto& point) {
+    const double weight = point.GetWeight();
+    return weight > 0.0 && std::isfinite(weight);
+  });
 }
 
 template <int N>
 BSplineDefOf<N> withoutWeights(const BSplineDefOf<N>& curve) {
   if (!curve.isRational()) return curve.Copy();
-  return check(curve.isWellFormed(), kSource) ? sampledCubic<N>(curve) : BSplineDefOf<N>();
+  const bool isSampled = curve.isWellFormed() && arePositiveWeights(curve.controlPoints());
+  return check(isSampled, kSource) ? sampledCubic<N>(curve) : BSplineDefOf<N>();
 }
 
-/// The bicubic through a grid of samples of a well-formed net; empty if there is none.
-KLOVBSplineNetDef3D sampledBicubic(const KLOVBSplineNetDef3D& net) {
-  const std::vector<double> us = sampleParameters(net.uKnots());
-  const std::vector<double> vs = sampleParameters(net.vKnots());
+/// A well-formed net along a line of constant v, as a curve in u. Its control points are blended once for the whole
+/// line, so that each point on it costs one basis in u.
+class LineOfNet {
+ public:
+  LineOfNet(const KLOVBSplineNetDef3D& net, double v) : _knots(net.uKnots()) {
+    const SpanBasis basis(net.vKnots(), v);
+    for (const KLOVPolygonWeight3D& row : net.controlNet()) {
+      _points.push_back(blend(row.begin() + basis.first(), basis.row(0), basis.count()));
+    }
+  }
+
+  KLOVPoint3D at(double u) const {
+    const SpanBasis basis(_knots, u);
+    return blend(_points.data() + basis.first(), basis.row(0), basis.count()).GetCoords();
+  }
+
+ private:
+  const Gk_Partition& _knots;
+  std::vector<KLOVWeightPoint3D> _points;
+};
+
+/// The bicubic through a grid of samples of a well-formed net at their own parameters; empty, after a failed check, if
+/// the samples are not all finite.
+KLOVBSplineNetDef3D bicubicThrough(const KLOVBSplineNetDef3D& net, const std::vector<double>& us,
+                                   const std::vector<double>& vs) {
   const int rows = static_cast<int>(us.size());
   const int columns = static_cast<int>(vs.size());
-  if (!check(rows >= 2 && columns >= 2, kSource)) return {};
-
   KLOVPolynetPoint3D slots(rows + 2, columns + 2, KLOVPoint3D());
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < columns; ++j) {
-      const KLOVPoint3D sample = net.eval({us[i], vs[j]}).GetCoords();
+  for (int j = 0; j < columns; ++j) {
+    const LineOfNet line(net, vs[j]);
+    for (int i = 0; i < rows; ++i) {
+      const KLOVPoint3D sample = line.at(us[i]);
       if (!check(sample.IsFinite(), kSource)) return {};
       slots[sampleSlot(i, rows)][sampleSlot(j, columns)] = {sample, 1.0, true};
     }
@@ -85,6 +178,66 @@ KLOVBSplineNetDef3D sampledBicubic(const KLOVBSplineNetDef3D& net) {
   KLOVBSplineNetDef3D bicubic = problem.bsplineNet();
   for (KLOVPolygonWeight3D& row : bicubic.controlNet()) resetWeights(row);
   return bicubic;
+}
+
+/// How far a bicubic strays from its net over each interval of a grid of samples, added to `strays`: along the lines
+/// of samples, at the probes of the other direction, or inside the cells, at pairs of probes. A miss inside a cell
+/// counts for both of its directions.
+StrayIntervals<2> straysOfBicubic(const KLOVBSplineNetDef3D& net, const KLOVBSplineNetDef3D& bicubic,
+                                  const SampleGrid<2>& grid, double bound, bool isInside, StrayIntervals<2> strays) {
+  const auto& [us, vs] = grid;
+  for (std::size_t j = 0; j < vs.size(); ++j) {
+    // The line of samples at vs[j], then the lines through the probes of the interval that follows it.
+    for (std::size_t p = 0; p <= kProbeFractions.size() && (p == 0 || j + 1 < vs.size()); ++p) {
+      const bool isVProbe = p > 0;
+      if (isInside && !isVProbe) continue;
+      const double v = isVProbe ? vs[j] + kProbeFractions[p - 1] * (vs[j + 1] - vs[j]) : vs[j];
+      const LineOfNet ofNet(net, v);
+      const LineOfNet ofBicubic(bicubic, v);
+      const auto strayAt = [&](double u) { return strayOf(ofNet.at(u).DistanceTo(ofBicubic.at(u)), bound); };
+      for (std::size_t i = 0; i < us.size(); ++i) {
+        if (isVProbe && !isInside) {
+          strays[1][j] = std::max(strays[1][j], strayAt(us[i]));
+          continue;
+        }
+        if (i + 1 == us.size()) continue;
+        for (const double f : kProbeFractions) {
+          const Stray stray = strayAt(us[i] + f * (us[i + 1] - us[i]));
+          strays[0][i] = std::max(strays[0][i], stray);
+          if (isInside) strays[1][j] = std::max(strays[1][j], stray);
+        }
+      }
+    }
+  }
+  return strays;
+}
+
+bool isMissed(const StrayIntervals<2>& strays) {
+  return std::ranges::any_of(strays, [](const std::vector<Stray>& direction) {
+    return std::ranges::find(direction, Stray::Beyond) != direction.end();
+  });
+}
+
+/// The bicubic through a grid of samples of a well-formed net, as many as it takes to lie within the tolerance of it;
+/// empty if there is none.
+KLOVBSplineNetDef3D sampledBicubic(const KLOVBSplineNetDef3D& net) {
+  std::vector<double> us = sampleParameters(net.uKnots());
+  std::vector<double> vs = sampleParameters(net.vKnots());
+  if (!check(us.size() >= 2 && vs.size() >= 2, kSource)) return {};
+  const double bound = boundFor(sizeOf(net, us, vs));
+
+  const auto fit = [&](const SampleGrid<2>& grid) { return bicubicThrough(net, grid[0], grid[1]); };
+  const auto strays = [&](const KLOVBSplineNetDef3D& bicubic, const SampleGrid<2>& grid) {
+    StrayIntervals<2> strays{std::vector<Stray>(grid[0].size(), Stray::Within),
+                             std::vector<Stray>(grid[1].size(), Stray::Within)};
+    if (!bicubic.isWellFormed()) return strays;
+    // Along the lines of samples each miss belongs to one direction. Cells are looked into only once no line misses:
+    // till then the lines tell which direction to halve, and the grid is still to change.
+    strays = straysOfBicubic(net, bicubic, grid, bound, false, std::move(strays));
+    if (isMissed(strays)) return strays;
+    return straysOfBicubic(net, bicubic, grid, bound, true, std::move(strays));
+  };
+  return refineSamples<2>({std::move(us), std::move(vs)}, fit, strays, kSource);
 }
 
 /// Moves control point (i, j) to the mean of its eight neighbours if it lies on one of them.
@@ -107,22 +260,68 @@ KLOVBSplineDef2D MakeNonRatGkBs2(const KLOVBSplineDef2D& curve) { return without
 
 KLOVBSplineDef3D MakeNonRatGkBs3(const KLOVBSplineDef3D& curve) { return withoutWeights<3>(curve); }
 
-/// The net whose columns (`inU`) or rows are what `edit` makes of this one's; empty if it makes an empty curve.
-template <class Edit>
-KLOVBSplineNetDef3D GLIB_BSNetUtil3::withEditedCurves(bool inU, const Edit& edit) const {
-  KLOVPolynetWeightPoint3D curves;
+/// The net whose columns (`inU`) or rows are `curves`; empty if one of them is.
+KLOVBSplineNetDef3D GLIB_BSNetUtil3::netOf(bool inU, const std::vector<KLOVBSpline3D>& curves) const {
+  KLOVPolynetWeightPoint3D points;
   Gk_Partition edited;
   bool hasTellingKnots = false;
-  for (int k = 0; k < (inU ? vSize() : uSize()); ++k) {
-    const KLOVBSplineDef3D curve = edit(inU ? uBSpline(k) : vBSpline(k));
+  for (const KLOVBSplineDef3D& curve : curves) {
     if (!curve.isWellFormed()) return {};
     // All curves share the knots of the first. Those of a pole say nothing about the others, and it fits any.
     if (!hasTellingKnots) edited = curve.knots();
     hasTellingKnots = hasTellingKnots || !isCollapsed<3>(curve);
-    curves.add(curve.controlPoints());
+    points.add(curve.controlPoints());
   }
-  if (inU) return {edited, vKnots().Copy(), curves.transpose(), isUPeriodic(), isVPeriodic()};
-  return {uKnots().Copy(), edited, curves, isUPeriodic(), isVPeriodic()};
+  if (inU) return {edited, vKnots().Copy(), points.transpose(), isUPeriodic(), isVPeriodic()};
+  return {uKnots().Copy(), edited, points, isUPeriodic(), isVPeriodic()};
+}
+
+/// The columns (`inU`) or rows of this net.
+std::vector<KLOVBSpline3D> GLIB_BSNetUtil3::curvesIn(bool inU) const {
+  std::vector<KLOVBSpline3D> curves;
+  for (int k = 0; k < (inU ? vSize() : uSize()); ++k) curves.emplace_back(inU ? uBSpline(k) : vBSpline(k));
+  return curves;
+}
+
+/// The net whose columns (`inU`) or rows are cubics through samples of this one's at the same parameters, as many as
+/// it takes for each to lie within the tolerance of its curve. Where only the weights along that direction vary, the
+/// net is the same blend of its curves, so the net lies as close as its farthest curve.
+KLOVBSplineNetDef3D GLIB_BSNetUtil3::sampledCurvesIn(bool inU) const {
+  const std::vector<KLOVBSpline3D> curves = curvesIn(inU);
+  std::vector<double> parameters = sampleParameters(inU ? uKnots() : vKnots());
+  if (!check(parameters.size() >= 2, kSource) || curves.empty()) return {};
+  double size = 0.0;
+  for (const KLOVBSplineDef3D& curve : curves) {
+    const KLOVPolygon3D samples = positionsAt<3>(curve, parameters);
+    if (samples.size() == 0) return {};
+    size = std::max(size, runningLengths(samples).back());
+  }
+  const double bound = boundFor(size);
+  const std::vector<double> corners = cornersOf(inU ? uKnots() : vKnots());
+
+  const auto fit = [&](const SampleGrid<1>& grid) {
+    std::vector<KLOVBSpline3D> cubics;
+    const std::vector<int> cuts = cutsAt(grid[0], corners);
+    for (const KLOVBSplineDef3D& curve : curves) {
+      const KLOVPolygon3D samples = positionsAt<3>(curve, grid[0]);
+      if (samples.size() == 0) return std::vector<KLOVBSpline3D>();
+      cubics.emplace_back(cubicThroughPieces<3>(samples, grid[0], cuts));
+    }
+    return cubics;
+  };
+  const auto strays = [&](const std::vector<KLOVBSpline3D>& cubics, const SampleGrid<1>& grid) {
+    return StrayIntervals<1>{straysOfCurves(curves, cubics, grid[0], bound)};
+  };
+  const std::vector<KLOVBSpline3D> cubics = refineSamples<1>({std::move(parameters)}, fit, strays, kSource);
+  return cubics.empty() ? KLOVBSplineNetDef3D() : netOf(inU, cubics);
+}
+
+/// The net whose columns (`inU`) or rows are what `edit` makes of this one's; empty if it makes an empty curve.
+template <class Edit>
+KLOVBSplineNetDef3D GLIB_BSNetUtil3::withEditedCurves(bool inU, const Edit& edit) const {
+  std::vector<KLOVBSpline3D> curves = curvesIn(inU);
+  for (KLOVBSplineDef3D& curve : curves) curve = edit(curve);
+  return netOf(inU, curves);
 }
 
 bool GLIB_BSNetUtil3::addUKnot(int i, int r) { return addKnotIn(true, i, r); }
@@ -131,8 +330,10 @@ bool GLIB_BSNetUtil3::addVKnot(int i, int r) { return addKnotIn(false, i, r); }
 
 KLOVBSplineNetDef3D GLIB_BSNetUtil3::makeNonRat() const {
   if (!check(isWellFormed(), kSource)) return {};
+  if (!isURational() && !isVRational()) return Copy();
+  if (!check(std::ranges::all_of(controlNet(), arePositiveWeights<KLOVPolygonWeight3D>), kSource)) return {};
   if (isURational()) return isVRational() ? sampledBicubic(*this) : makeUNonRat();
-  return isVRational() ? makeVNonRat() : Copy();
+  return makeVNonRat();
 }
 
 bool GLIB_BSNetUtil3::removeDegen() {
@@ -144,9 +345,9 @@ bool GLIB_BSNetUtil3::removeDegen() {
   return true;
 }
 
-KLOVBSplineNetDef3D GLIB_BSNetUtil3::makeUNonRat() const { return withEditedCurves(true, sampledCubic<3>); }
+KLOVBSplineNetDef3D GLIB_BSNetUtil3::makeUNonRat() const { return sampledCurvesIn(true); }
 
-KLOVBSplineNetDef3D GLIB_BSNetUtil3::makeVNonRat() const { return withEditedCurves(false, sampledCubic<3>); }
+KLOVBSplineNetDef3D GLIB_BSNetUtil3::makeVNonRat() const { return sampledCurvesIn(false); }
 
 KLOVBSplineDef3D GLIB_BSNetUtil3::uBSpline(int j) const {
   return {uKnots().Copy(), controlNet().column(j), isUPeriodic()};

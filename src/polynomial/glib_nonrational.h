@@ -1,17 +1,20 @@
 #pragma once
 
+#include <vector>
+
 #include "bspline/KLOVBSplineDef.h"
 #include "bspline/KLOVBSplineNetDef3D.h"
+#include "bspline/editing/KLOVBSpline.h"
 #include "core/KLOVGeometryExport.h"
 
-// The power-basis forms are made from B-splines without weights. A rational one is replaced by a cubic through
-// degree + 1 samples of each span of its domain. That is an approximation with no error bound: on a circle or a sphere
-// it is off by about 0.2 to 0.7 % of the radius, and by several percent where a span is nearly half a turn or holds
-// the tip of a slim ellipse.
+// The power-basis forms are made from B-splines without weights. A rational one is replaced by a cubic through samples
+// of it, at least degree + 1 a span, and as many more as it takes to lie within the tolerance of the polynomial
+// library. Rational B-splines whose weights are not all positive are not sampled: where their weights sum to 0 they run
+// off to infinity, which no samples follow.
 
 /// An independent copy of a curve that is not rational; else an open cubic over the same domain, parametrised by chord
-/// length, or as the curve is where samples coincide. A curve that is not well formed is a failed check and gives an
-/// empty one.
+/// length, or as the curve is where samples coincide. A curve that is not well formed, or rational with a weight that
+/// is not a positive number, is a failed check and gives an empty one.
 KLOV_GEOMETRY_API KLOVBSplineDef2D MakeNonRatGkBs2(const KLOVBSplineDef2D& curve);
 KLOV_GEOMETRY_API KLOVBSplineDef3D MakeNonRatGkBs3(const KLOVBSplineDef3D& curve);
 
@@ -27,7 +30,8 @@ class KLOV_GEOMETRY_API GLIB_BSNetUtil3 : public KLOVBSplineNetDef3D {
   bool addVKnot(int i, int r);
 
   /// An independent net over the same parameters, cubic in each direction along which the weights vary. A net that is
-  /// not well formed is a failed check and gives an empty one.
+  /// not well formed, or rational with a weight that is not a positive number, is a failed check and gives an empty
+  /// one.
   KLOVBSplineNetDef3D makeNonRat() const;
 
   /// Moves each interior control point that lies on one of its eight neighbours to their mean. Always true.
@@ -41,6 +45,9 @@ class KLOV_GEOMETRY_API GLIB_BSNetUtil3 : public KLOVBSplineNetDef3D {
   KLOVBSplineDef3D uBSpline(int j) const;
   KLOVBSplineDef3D vBSpline(int i) const;
 
+  std::vector<KLOVBSpline3D> curvesIn(bool inU) const;
+  KLOVBSplineNetDef3D netOf(bool inU, const std::vector<KLOVBSpline3D>& curves) const;
+  KLOVBSplineNetDef3D sampledCurvesIn(bool inU) const;
   template <class Edit>
   KLOVBSplineNetDef3D withEditedCurves(bool inU, const Edit& edit) const;
   bool addKnotIn(bool inU, int i, int r);

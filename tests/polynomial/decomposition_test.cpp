@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "polynomial/glib_nonrational.h"
 #include "polynomial/glib_pp_arc.h"
 #include "polynomial/glib_pp_surf.h"
+#include "polynomial/glib_utilities.h"
+#include "polynomial/shape_distance.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
@@ -79,7 +82,64 @@ KLOVBSplineNetDef3D cone() {
 
 bool isRational(const KLOVBSplineNetDef3D& net) { return net.isURational() || net.isVRational(); }
 
-TEST(NonRational, PassesThroughSamplesOfTheDomainInOrder) {
+/// The points of a curve at the breakpoints of its knots.
+std::vector<KLOVPoint3D> pointsAtBreaks(const KLOVBSplineDef3D& curve) {
+  std::vector<KLOVPoint3D> points;
+  for (const Gk_BreakPt& b : curve.knots().breaks()) points.push_back(curve.eval(b.value).GetCoords());
+  return points;
+}
+
+/// Whether each of `samples`, in order, is one of `points`.
+bool isAmong(const std::vector<KLOVPoint3D>& samples, const std::vector<KLOVPoint3D>& points, double tolerance) {
+  auto next = points.begin();
+  for (const KLOVPoint3D& sample : samples) {
+    next = std::find_if(next, points.end(), [&](const KLOVPoint3D& p) { return p.DistanceTo(sample) <= tolerance; });
+    if (next == points.end()) return false;
+  }
+  return true;
+}
+
+double farthestApart(const KLOVBSplineDef3D& a, const KLOVBSplineDef3D& b, int count) {
+  const auto along = [](const KLOVBSplineDef3D& curve) {
+    return [&curve](double t) { return curve.eval(t).GetCoords(); };
+  };
+  // Fine enough that the polylines' own sag stays far below the tolerance the curves are held to.
+  const double sag = 1e-3 * GLIB_Shared::GetTol();
+  return klov::test::farthestApart(finePolylineOf(along(a), a.domain().low(), a.domain().high(), count, sag),
+                                   finePolylineOf(along(b), b.domain().low(), b.domain().high(), count, sag));
+}
+
+/// The farthest that two nets lie apart at equal parameters, over a fine grid.
+double farthestApart(const KLOVBSplineNetDef3D& a, const KLOVBSplineNetDef3D& b, int count) {
+  const Gk_Domain u = a.uKnots().domain();
+  const Gk_Domain v = a.vKnots().domain();
+  double farthest = 0.0;
+  for (int i = 0; i <= count; ++i) {
+    for (int j = 0; j <= count; ++j) {
+      const KLOVPoint2D uv(u.locate(1.0 * i / count), v.locate(1.0 * j / count));
+      farthest = std::max(farthest, a.eval(uv).DistanceTo(b.eval(uv)));
+    }
+  }
+  return farthest;
+}
+
+/// The circle of a radius about the z axis, as two rational cubic spans of a half turn each.
+KLOVBSplineDef3D halfTurns(double radius) {
+  KLOVPolygonWeight3D points;
+  const KLOVPoint3D corners[] = {{1, 0, 0}, {1, 2, 0}, {-1, 2, 0}, {-1, 0, 0}, {-1, -2, 0}, {1, -2, 0}, {1, 0, 0}};
+  for (int i = 0; i < 7; ++i) points.add(KLOVWeightPoint3D(corners[i] * radius, i % 3 == 0 ? 1.0 : 1.0 / 3.0, true));
+  return {partitionOf(3, {{0, 3}, {1, 3}, {2, 3}}), points, false};
+}
+
+KLOVBSplineDef3D scaled(const KLOVBSplineDef3D& curve, double factor) {
+  KLOVBSplineDef3D result = curve.Copy();
+  for (KLOVWeightPoint3D& point : result.controlPoints()) {
+    point = KLOVWeightPoint3D(point.GetCoords() * factor, point.GetWeight(), true);
+  }
+  return result;
+}
+
+TEST(NonRational, PassesThroughSamplesOfTheDomainAndLiesWithinTheTolerance) {
   for (const auto& [name, curve] : sampleCurves()) {
     SCOPED_TRACE(name);
     const KLOVBSplineDef3D result = MakeNonRatGkBs3(curve);
@@ -92,18 +152,35 @@ TEST(NonRational, PassesThroughSamplesOfTheDomainInOrder) {
     EXPECT_THAT(result.domain(), IsDomain(curve.domain().low(), curve.domain().high()));
     const int steps = curve.degree() + 1;
     const int first = curve.knots().begin();
-    ASSERT_EQ(result.controlPoints().size(), (curve.knots().end() - first) * steps + 3);
-    for (int k = 0; k < result.knots().n_brk(); ++k) {
-      const Gk_Domain span(curve.knots().brk(first + k / steps), curve.knots().brk(first + k / steps + 1));
-      const KLOVPoint3D sample = curve.eval(span.locate(1.0 * (k % steps) / steps)).GetCoords();
-      EXPECT_THAT(result.eval(result.knots().brk(k)).GetCoords(), IsNear(sample, 1e-10));
+    std::vector<KLOVPoint3D> samples;
+    for (int k = 0; k <= (curve.knots().end() - first) * steps; ++k) {
+      const Gk_Domain span(curve.knots().brk(first + std::min(k / steps, curve.knots().end() - first - 1)),
+                           curve.knots().brk(first + std::min(k / steps + 1, curve.knots().end() - first)));
+      const double f = k == (curve.knots().end() - first) * steps ? 1.0 : 1.0 * (k % steps) / steps;
+      samples.push_back(curve.eval(span.locate(f)).GetCoords());
     }
+    EXPECT_GE(result.controlPoints().size(), std::ssize(samples) + 2);
+    EXPECT_TRUE(isAmong(samples, pointsAtBreaks(result), 1e-10));
+    EXPECT_LE(farthestApart(curve, result, 4000), GLIB_Shared::GetTol());
   }
 }
 
-TEST(NonRational, StaysCloseToACircleAndACone) {
-  const KLOVBSplineDef2D circle = MakeNonRatGkBs2(flatten(unitCircle()));
-  for (const double t : sampleParameters(circle)) EXPECT_NEAR(circle.eval(t).GetCoords().Length(), 1.0, 0.007);
+TEST(NonRational, LiesWithinTheToleranceOfCirclesAndCones) {
+  for (const double radius : {1.0, 100.0, 1e4}) {
+    SCOPED_TRACE(radius);
+    for (const KLOVBSplineDef3D& circle : {halfTurns(radius), scaled(unitCircle(), radius)}) {
+      const KLOVBSplineDef3D result = MakeNonRatGkBs3(circle);
+      double farthest = 0.0;
+      for (const double t : sampleParameters(result.knots(), 50)) {
+        farthest = std::max(farthest, std::abs(result.eval(t).GetCoords().Length() - radius));
+      }
+      EXPECT_LE(farthest, GLIB_Shared::GetTol());
+    }
+  }
+  const KLOVBSplineDef2D circle = MakeNonRatGkBs2(flatten(halfTurns(100.0)));
+  for (const double t : sampleParameters(circle.knots(), 50)) {
+    EXPECT_NEAR(circle.eval(t).GetCoords().Length(), 100.0, GLIB_Shared::GetTol());
+  }
 
   for (const KLOVBSplineNetDef3D& source : {cone(), cone().transpose()}) {
     const std::string before = dumpOf(source);
@@ -112,10 +189,7 @@ TEST(NonRational, StaysCloseToACircleAndACone) {
     EXPECT_FALSE(isRational(net));
     EXPECT_EQ(net.uDegree(), source.isURational() ? 3 : 1);
     EXPECT_EQ(net.vDegree(), source.isVRational() ? 3 : 1);
-    for (const KLOVPoint2D& uv : sampleParameters(net)) {
-      const KLOVPoint3D point = net.eval(uv).GetCoords();
-      EXPECT_NEAR(std::hypot(point[0], point[1]), point[2], 0.002);
-    }
+    EXPECT_LE(farthestApart(source, net, 200), GLIB_Shared::GetTol());
   }
 }
 
@@ -134,14 +208,28 @@ TEST(NonRational, CopesWithCoincidentSamples) {
   EXPECT_THAT(MakeNonRatGkBs3(point), HasShapeOf(point, 1e-14));
 }
 
-TEST(NonRational, InterpolatesANetAtItsOwnParameters) {
+TEST(NonRational, GivesNothingWhereTheWeightsMayRunOffToInfinity) {
+  // Where weights that are not all positive blend, their sum may vanish: a pole, which no number of samples follows.
+  for (const double weight : {-3.375, 0.0, kInfinity}) {
+    SCOPED_TRACE(weight);
+    KLOVBSplineDef3D circle = halfTurns(1.0);
+    circle.controlPoint(1) = KLOVWeightPoint3D(circle.controlPoint(1).GetCoords(), weight, true);
+    EXPECT_REPORTS(EXPECT_EQ(MakeNonRatGkBs3(circle).controlPoints().size(), 0));
+    for (KLOVBSplineNetDef3D net : {cone(), cone().transpose(), sampleNets()[1].shape}) {
+      net.controlPoint(1, 1) = KLOVWeightPoint3D(net.controlPoint(1, 1).GetCoords(), weight, true);
+      EXPECT_REPORTS(EXPECT_FALSE(GLIB_BSNetUtil3(net).makeNonRat().isWellFormed()));
+    }
+  }
+}
+
+TEST(NonRational, InterpolatesANetAtItsOwnParametersWithinTheTolerance) {
   for (const auto& [name, net] : sampleNets()) {
     if (!isRational(net)) continue;
     SCOPED_TRACE(name);
     const KLOVBSplineNetDef3D result = GLIB_BSNetUtil3(net).makeNonRat();
     EXPECT_FALSE(isRational(result));
-    EXPECT_EQ(result.uSize(), 4 * (net.uDegree() + 1) + 3);
-    EXPECT_EQ(result.vSize(), 5 * (net.vDegree() + 1) + 3);
+    EXPECT_GE(result.uSize(), 4 * (net.uDegree() + 1) + 3);
+    EXPECT_GE(result.vSize(), 5 * (net.vDegree() + 1) + 3);
     EXPECT_THAT(result.domain(), IsDomain(net.domain().low(), net.domain().high()));
     for (const Gk_BreakPt& u : result.uKnots().breaks()) {
       for (const Gk_BreakPt& v : result.vKnots().breaks()) {
@@ -149,6 +237,7 @@ TEST(NonRational, InterpolatesANetAtItsOwnParameters) {
         ASSERT_THAT(result.eval(uv).GetCoords(), IsNear(net.eval(uv).GetCoords(), 1e-10));
       }
     }
+    EXPECT_LE(farthestApart(net, result, 300), GLIB_Shared::GetTol());
   }
 }
 
@@ -220,6 +309,19 @@ TEST(Decomposition, GivesNothingForBadDefinitions) {
     EXPECT_REPORTS(EXPECT_EQ(GLIB_PP_Surf(net).NumU(), 0));
     net.controlPoint(1).endShrink(1);
     EXPECT_REPORTS(EXPECT_EQ(GLIB_PP_Surf(net).NumU(), 0));
+  }
+}
+
+TEST(NonRational, KeepsRealRationalCurvesAndNetsWithinTheTolerance) {
+  SKIP_WITHOUT_MODELS();
+  for (const ModelCurve& curve : models().curves) {
+    if (curve.def.isRational()) {
+      EXPECT_LE(farthestApart(curve.def, MakeNonRatGkBs3(curve.def), 4000), GLIB_Shared::GetTol());
+    }
+  }
+  for (const ModelSurface& surface : models().surfaces) {
+    if (!isRational(surface.def)) continue;
+    EXPECT_LE(farthestApart(surface.def, GLIB_BSNetUtil3(surface.def).makeNonRat(), 300), GLIB_Shared::GetTol());
   }
 }
 

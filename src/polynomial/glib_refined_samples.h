@@ -1,0 +1,306 @@
+#pragma once
+
+// Sampling that goes on until an approximation through the samples lies within a bound of the shape sampled; internal
+// to the library.
+//
+// An approximation is judged only where it is free: between neighbouring samples. There it is compared with the shape
+// at a quarter, half and three quarters of the way, where the error of a cubic through the two ends peaks, and each
+// interval that strays is halved. A cubic's error falls sixteenfold with each halving, so a few rounds suffice, and
+// each round costs as much as the samples it has.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "base/gk_def.h"
+#include "base/gk_errmgr.h"
+#include "bspline/KLOVBSplineDef.h"
+#include "bspline/interpolation/KLOVSampledCubic.h"
+#include "bspline/repair/KLOVBSplineMergeUtil.h"
+
+namespace klov::detail {
+
+/// Where an approximation is compared with its shape between two neighbouring samples, as fractions of the way.
+inline constexpr std::array<double, 3> kProbeFractions{0.25, 0.5, 0.75};
+
+/// The most samples that refinement adds along one direction; needing more is a failed check.
+inline constexpr std::size_t kMostAddedSamples = std::size_t{1} << 16;
+
+/// The most samples that refinement may take on a grid of several directions; needing more is a failed check. The
+/// densest real nets take half of it, and the fit costs more than the samples it has.
+inline constexpr std::size_t kMostGridSamples = std::size_t{1} << 16;
+
+/// A bound finer than this part of a shape's size is below what rounding lets an interpolation keep.
+inline constexpr double kFinestRelativeBound = 1e-9;
+
+/// Ascending sample parameters along each of `D` directions.
+template <std::size_t D>
+using SampleGrid = std::array<std::vector<double>, D>;
+
+/// How far an approximation strays from its shape over an interval between neighbouring samples.
+enum class Stray { Within, Near, Beyond };  ///< within half of what is allowed, within it, beyond it
+
+/// Along each direction, how far the approximation strays over each interval between neighbouring parameters.
+template <std::size_t D>
+using StrayIntervals = std::array<std::vector<Stray>, D>;
+
+/// The share of the bound within which the probes must lie: between them the error may peak higher than at any.
+inline constexpr double kProbeShare = 0.5;
+
+/// How far the distances that `exceeds(threshold)` is asked about stray from what the probes may have under `bound`.
+template <class Exceeds>
+Stray strayOf(const Exceeds& exceeds, double bound) {
+  const double allowed = kProbeShare * bound;
+  if (!exceeds(0.5 * allowed)) return Stray::Within;
+  return exceeds(allowed) ? Stray::Beyond : Stray::Near;
+}
+
+/// How far a distance strays from `bound`; one that is not a number, beyond it.
+inline Stray strayOf(double distance, double bound) {
+  return strayOf([distance](double threshold) { return !(distance <= threshold); }, bound);
+}
+
+/// Adds samples to `grid` until the approximation `fit(grid)` lies within its bound of the shape, and returns the
+/// approximation. `strays(approximation, grid)` tells how far it misses over each interval. Each round halves those
+/// beyond the bound, and their neighbours unless these are within half of it: a neighbour left twice as long would be
+/// where the next miss is. Where one beyond it is too short to halve, the error does not fall with halving, as at a
+/// pole; there, or where a direction would take more than `kMostAddedSamples` more, or a grid of several directions
+/// more than `kMostGridSamples` in all, the check under `source` fails and the approximation is returned as it is.
+template <std::size_t D, class Fit, class Strays>
+auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, const char* source) {
+  std::array<std::size_t, D> most;
+  for (std::size_t d = 0; d < D; ++d) most[d] = grid[d].size() + kMostAddedSamples;
+  for (;;) {
+    auto approximation = fit(grid);
+    const StrayIntervals<D> missed = strays(approximation, grid);
+    bool isMissed = false;
+    bool isStuck = false;
+    bool isCapped = false;
+    SampleGrid<D> finer;
+    for (std::size_t d = 0; d < D; ++d) {
+      const std::vector<double>& params = grid[d];
+      const auto isBeyond = [&](std::size_t k) { return k + 1 < params.size() && missed[d][k] == Stray::Beyond; };
+      const auto isToHalve = [&](std::size_t k) {
+        return isBeyond(k) || (missed[d][k] == Stray::Near && ((k > 0 && isBeyond(k - 1)) || isBeyond(k + 1)));
+      };
+      for (std::size_t k = 0; k < params.size(); ++k) {
+        finer[d].push_back(params[k]);
+        if (k + 1 == params.size() || !isToHalve(k)) continue;
+        isMissed = isMissed || isBeyond(k);
+        // Halves must stay apart as knots.
+        if (params[k + 1] - params[k] > 4.0 * Gk_Def::FuzzKnot) {
+          finer[d].push_back(0.5 * (params[k] + params[k + 1]));
+        } else {
+          isStuck = isStuck || isBeyond(k);
+        }
+      }
+      isCapped = isCapped || finer[d].size() > most[d];
+    }
+    if constexpr (D > 1) {
+      std::size_t samples = 1;
+      for (const std::vector<double>& params : finer) samples *= params.size();
+      isCapped = isCapped || samples > kMostGridSamples;
+    }
+    if (!isMissed) return approximation;
+    if (!check(!isStuck && !isCapped, source)) return approximation;
+    grid = std::move(finer);
+  }
+}
+
+/// The least distance from `target` to `curve(s)` for s in [low, high], or the first found within `enough` of it. A
+/// golden-section search from the nearest of the ends and the probes: the pieces between samples are short enough to
+/// have one nearest point.
+template <class Curve, class Point>
+double distanceToPiece(const Curve& curve, double low, double high, const Point& target, double enough = 0.0) {
+  constexpr double kSection = 2.0 - std::numbers::phi;
+  constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
+
+  double best = low;
+  double nearest = target.DistanceTo(curve(low));
+  for (const double f : {0.25, 0.5, 0.75, 1.0}) {
+    const double s = low + f * (high - low);
+    if (const double distance = target.DistanceTo(curve(s)); distance < nearest) {
+      nearest = distance;
+      best = s;
+    }
+  }
+  for (int round = 0; round < kRounds && nearest > enough; ++round) {
+    const bool upwards = high - best > best - low;
+    const double s = best + kSection * ((upwards ? high : low) - best);
+    if (const double distance = target.DistanceTo(curve(s)); distance < nearest) {
+      (upwards ? low : high) = best;
+      best = s;
+      nearest = distance;
+    } else {
+      (upwards ? high : low) = s;
+    }
+  }
+  return nearest;
+}
+
+/// The distance from `target` to a point of `curve(s)`, s in [low, high], and whether that point is the foot.
+struct NearPoint {
+  double distance;
+  bool isFoot;
+};
+
+/// The distance from `target` to a point of `curve(s)`, s in [low, high], near its foot: Newton steps from `guess`,
+/// with the tangent taken from differences of points. It bounds the least distance from above. Where the steps settle,
+/// inside the piece or at an end that the target lies beyond, the point is the foot, the nearest on a piece with one.
+template <class Curve, class Point>
+NearPoint distanceNear(const Curve& curve, double low, double high, const Point& target, double guess) {
+  constexpr int kSteps = 4;
+  constexpr double kDifference = 1e-4;  // Of the piece: its error in the tangent is far below that of a guess.
+  constexpr double kSettled = 1e-7;     // Of the piece: a step this short leaves an error of about its square.
+  constexpr double kRounding = 1e-12;   // Of a distance: what the rounding of the points leaves of it.
+  double s = guess;
+  Point at = curve(s);
+  NearPoint near{target.DistanceTo(at), false};
+  for (int step = 0; step < kSteps && near.distance > 0.0 && !near.isFoot; ++step) {
+    const double before = std::max(low, s - kDifference * (high - low));
+    const double after = std::min(high, s + kDifference * (high - low));
+    if (!(after > before)) break;
+    const Point tangent = (curve(after) - curve(before)) / (after - before);
+    const double squared = tangent * tangent;
+    if (!(squared > 0.0)) break;
+    const double next = std::clamp(s + (target - at) * tangent / squared, low, high);
+    near.isFoot = std::abs(next - s) <= kSettled * (high - low);
+    if (near.isFoot) break;
+    const Point there = curve(next);
+    const double distance = target.DistanceTo(there);
+    // A step that changes the distance by no more than its rounding ends where that cannot tell points apart.
+    if (!(distance < near.distance)) {
+      near.isFoot = !(distance > near.distance * (1.0 + kRounding));
+      break;
+    }
+    s = next;
+    at = there;
+    near.distance = distance;
+  }
+  return near;
+}
+
+/// A cubic through samples and where each sample lies on it. A sample that it passes by, lying too close to the one
+/// kept before it, is taken to lie there.
+template <int N>
+struct SampledCubic {
+  BSplineDefOf<N> cubic;
+  std::vector<double> at;  ///< For each sample, the parameter of the nearest one kept at or before it.
+};
+
+/// Whether each interval between neighbouring samples of a shape strays farther than `bound` from the cubic through
+/// them, the one way or the other: from the shape's probes to the cubic's piece between the samples, and back.
+/// `shape(k, t)` is the shape over interval k, so that it may move with the samples at its ends.
+template <int N, class Shape>
+std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<double>& parameters, const Shape& shape,
+                              double bound) {
+  std::vector<Stray> strays(parameters.size(), Stray::Within);
+  const auto onCubic = [&](double s) { return fit.cubic.eval(s).GetCoords(); };
+  for (std::size_t k = 0; k + 1 < parameters.size(); ++k) {
+    const double t0 = parameters[k];
+    const double t1 = parameters[k + 1];
+    const double s0 = fit.at[k];
+    const double s1 = fit.at[k + 1];
+    const PointOf<N> start = onCubic(s0);
+    const PointOf<N> end = onCubic(s1);
+    const auto onShape = [&](double t) { return shape(k, t); };
+    Stray stray = Stray::Within;
+    for (const double f : kProbeFractions) {
+      // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
+      const double t = t0 + f * (t1 - t0);
+      const PointOf<N> there = onShape(t);
+      const double gone = there.DistanceTo(start);
+      const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
+      const double s = s0 + along * (s1 - s0);
+      const PointOf<N> here = onCubic(s);
+      // The distance each way, from the shape's probe to the cubic's piece and from the cubic's point to the shape's:
+      // each estimate is one to a point of the other piece, so it bounds the least from above. The pair of points
+      // bounds both; where that does not tell, Newton steps from them, and only where these do not, a search of the
+      // whole piece.
+      const double pair = there.DistanceTo(here);
+      std::array<NearPoint, 2> ways{NearPoint{pair, false}, NearPoint{pair, false}};
+      bool isStepped = false;
+      const auto nearer = [](NearPoint& way, const NearPoint& other) {
+        if (other.distance < way.distance || (other.isFoot && !(other.distance > way.distance))) way = other;
+      };
+      const auto exceeds = [&](double threshold) {
+        const auto isTold = [&] { return ways[0].distance <= threshold && ways[1].distance <= threshold; };
+        if (isTold()) return false;
+        if (!std::exchange(isStepped, true)) {
+          nearer(ways[0], distanceNear(onCubic, s0, s1, there, s));
+          nearer(ways[1], distanceNear(onShape, t0, t1, here, t));
+          if (isTold()) return false;
+        }
+        const auto search = [&](NearPoint& way, const auto& piece, double low, double high, const auto& target) {
+          if (way.distance <= threshold || way.isFoot) return;
+          nearer(way, {distanceToPiece(piece, low, high, target, threshold), true});
+        };
+        search(ways[0], onCubic, s0, s1, there);
+        search(ways[1], onShape, t0, t1, here);
+        return !isTold();
+      };
+      stray = std::max(stray, strayOf(exceeds, bound));
+      if (stray == Stray::Beyond) break;
+    }
+    strays[k] = stray;
+  }
+  return strays;
+}
+
+/// The interior breakpoints of `knots` at full multiplicity, where a curve of them may turn a corner. A cubic with
+/// single knots cannot, so samples are cut there: the error at a corner only halves with each halving of the samples.
+inline std::vector<double> cornersOf(const Gk_Partition& knots) {
+  std::vector<double> corners;
+  for (int i = 1; i + 1 < knots.n_brk(); ++i) {
+    if (knots.degree() >= 1 && knots.mltp(i) >= knots.degree()) corners.push_back(knots.brk(i));
+  }
+  return corners;
+}
+
+/// The indices of the parameters nearest each of `corners`, ascending, without the ends. The samples run through the
+/// breakpoints, each up to the rounding of the steps that reach it.
+inline std::vector<int> cutsAt(const std::vector<double>& parameters, const std::vector<double>& corners) {
+  std::vector<int> cuts;
+  for (const double corner : corners) {
+    const auto above = std::lower_bound(parameters.begin(), parameters.end(), corner);
+    auto nearest = above;
+    if (above == parameters.end() || (above != parameters.begin() && corner - above[-1] < *above - corner)) --nearest;
+    const int i = static_cast<int>(nearest - parameters.begin());
+    if (i > 0 && i + 1 < std::ssize(parameters) && (cuts.empty() || cuts.back() < i)) cuts.push_back(i);
+  }
+  return cuts;
+}
+
+/// The cubic through `samples` at `parameters`, a piece of its own from each of the `cuts` (ascending sample indices)
+/// to the next, joined where they meet with a knot of full multiplicity. Without cuts, the cubic through them all.
+template <int N>
+BSplineDefOf<N> cubicThroughPieces(const PolygonOf<N>& samples, std::span<const double> parameters,
+                                   const std::vector<int>& cuts) {
+  if (cuts.empty()) return cubicThrough<N>(samples, parameters);
+  std::vector<BSplineOf<N>> pieces;
+  int from = 0;
+  for (std::size_t c = 0; c <= cuts.size(); ++c) {
+    const int to = c < cuts.size() ? cuts[c] : samples.size() - 1;
+    PolygonOf<N> piece;
+    for (int i = from; i <= to; ++i) piece.add(samples[i]);
+    pieces.emplace_back(cubicThrough<N>(piece, parameters.subspan(from, to - from + 1)));
+    from = to;
+  }
+  // Pairs of neighbours at a time, so that each point is copied about as often as there are rounds.
+  while (pieces.size() > 1) {
+    std::vector<BSplineOf<N>> joined;
+    for (std::size_t k = 0; k < pieces.size(); k += 2) {
+      // A negative tolerance keeps the result open, even where it closes.
+      joined.push_back(k + 1 < pieces.size() ? CurveMerger<N>(pieces[k], pieces[k + 1]).merge(true, -1.0)
+                                             : std::move(pieces[k]));
+    }
+    pieces = std::move(joined);
+  }
+  return pieces.front();
+}
+
+}  // namespace klov::detail
