@@ -100,10 +100,16 @@ auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, con
   }
 }
 
-/// The least distance from `target` to `curve(s)` for s in [low, high]. A golden-section search from the nearest of
-/// the ends and the probes: the pieces between samples are short enough to have one nearest point.
+/// The point of a piece of a curve nearest to a target: its parameter and its distance.
+struct NearestOnPiece {
+  double at;
+  double distance;
+};
+
+/// The point of `curve(s)` for s in [low, high] nearest to `target`. A golden-section search from the nearest of the
+/// ends and the probes: the pieces between samples are short enough to have one nearest point.
 template <class Curve, class Point>
-double distanceToPiece(const Curve& curve, double low, double high, const Point& target) {
+NearestOnPiece nearestOnPiece(const Curve& curve, double low, double high, const Point& target) {
   constexpr double kSection = 2.0 - std::numbers::phi;
   constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
 
@@ -127,7 +133,13 @@ double distanceToPiece(const Curve& curve, double low, double high, const Point&
       (upwards ? high : low) = s;
     }
   }
-  return nearest;
+  return {best, nearest};
+}
+
+/// The least distance from `target` to `curve(s)` for s in [low, high], as `nearestOnPiece` finds it.
+template <class Curve, class Point>
+double distanceToPiece(const Curve& curve, double low, double high, const Point& target) {
+  return nearestOnPiece(curve, low, high, target).distance;
 }
 
 /// A cubic through samples and where each sample lies on it. A sample that it passes by, lying too close to the one
