@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "curves/KLOVBSCurve.h"
 #include "curves/KLOVLine.h"
 #include "polynomial/glib_flat_points.h"
+#include "polynomial/glib_refined_samples.h"
 #include "polynomial/glib_utilities.h"
 #include "surfaces/gk_bssurface.h"
 
@@ -24,6 +27,7 @@ constexpr int kCubic = 3;
 constexpr int kMostStepsPerSpan = 10;
 constexpr int kStepsPerStraightSpan = 9;
 constexpr double kWidestTurn = std::numbers::pi / 4.0;
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
 
 /// Enough for a thread of 8,000 turns; an angle beyond that is damaged data.
 constexpr int kMostExtraSteps = 1 << 16;
@@ -50,10 +54,6 @@ class DefaultControl {
 KLOVPoint3D snapped(KLOVPoint3D point, KLOVSnapper3D& snapper) {
   snapper.snapPoint(&point);
   return point;
-}
-
-void snapAll(KLOVPolygon3D& points, KLOVSnapper3D& snapper) {
-  for (KLOVPoint3D& point : points) snapper.snapPoint(&point);
 }
 
 template <class Polygon>
@@ -92,6 +92,7 @@ struct Image {
   const Gk_BaseSurface3& surface;
 
   KLOVPoint3D at(double t) const { return surface.eval(curve.eval(t).GetCoords()); }
+  KLOVPoint3D operator()(double t) const { return at(t); }
 
   KLOVPolygon3D at(const std::vector<double>& parameters) const {
     KLOVPolygon3D points;
@@ -167,10 +168,17 @@ bool tracesCurve(const KLOVPolygon3D& samples) {
 
 // The cubic through the samples
 
-KLOVPolygon3D RemoveClosePoints(const KLOVPolygon3D& points, double tolerance) {
-  KLOVPolygon3D kept;
-  for (const KLOVPoint3D& point : points) {
-    if (kept.size() == 0 || point.DistanceTo(kept[kept.size() - 1]) >= tolerance) kept.add(point);
+/// A sample of an image: where the snapper put it, and the point of the image that it was.
+struct Sample {
+  KLOVPoint3D snapped;
+  KLOVPoint3D exact;
+};
+
+/// The indices of the points kept when each one closer than `tolerance` to the last one kept is dropped.
+std::vector<int> RemoveClosePoints(const KLOVPolygon3D& points, double tolerance) {
+  std::vector<int> kept;
+  for (int i = 0; i < points.size(); ++i) {
+    if (kept.empty() || points[i].DistanceTo(points[kept.back()]) >= tolerance) kept.push_back(i);
   }
   return kept;
 }
@@ -184,11 +192,34 @@ bool exceedsDegree(const std::vector<double>& parameters) {
   return !knots.HasValidKnotMultiplicities();
 }
 
-KLOVCurve3DHandle curveThrough(const KLOVPolygon3D& samples, double tolerance, Crowding crowding,
-                               const Gk_Domain& range, Gk_Domain* domain) {
-  if (!check(!std::isnan(tolerance), kSource) || !checkFinite(samples)) return {};
-  KLOVPolygon3D points = RemoveClosePoints(samples, std::max(tolerance, Gk_Def::FuzzPos));
-  if (points.size() < 2) return {};
+/// The cubic through the samples that lie apart, and which samples those are.
+struct KeptCubic {
+  SampledCubic<3> fit;    ///< `at` holds the parameter of each kept sample.
+  std::vector<int> kept;  ///< The indices of the kept samples, ascending.
+};
+
+/// The indices into `kept` of the kept samples at or just before each of `cuts`, without the ends.
+std::vector<int> keptCuts(const std::vector<int>& kept, const std::vector<int>& cuts) {
+  std::vector<int> keptAt;
+  for (const int cut : cuts) {
+    const int k = static_cast<int>(std::upper_bound(kept.begin(), kept.end(), cut) - kept.begin()) - 1;
+    if (k > 0 && k + 1 < std::ssize(kept) && (keptAt.empty() || keptAt.back() < k)) keptAt.push_back(k);
+  }
+  return keptAt;
+}
+
+/// The chord-length cubic over `range` through the samples that lie apart, a piece of its own between the samples
+/// at `cuts`; an empty one if fewer than two lie apart.
+KeptCubic chordCubicThrough(const KLOVPolygon3D& samples, const std::vector<int>& cuts, double tolerance,
+                            Crowding crowding, const Gk_Domain& range) {
+  const auto pointsAt = [&](const std::vector<int>& indices) {
+    KLOVPolygon3D picked;
+    for (const int i : indices) picked.add(samples[i]);
+    return picked;
+  };
+  std::vector<int> kept = RemoveClosePoints(samples, std::max(tolerance, Gk_Def::FuzzPos));
+  if (kept.size() < 2) return {};
+  KLOVPolygon3D points = pointsAt(kept);
   const double length = runningLengths(points).back();
   if (!check(std::isfinite(length), kSource)) return {};
 
@@ -198,35 +229,202 @@ KLOVCurve3DHandle curveThrough(const KLOVPolygon3D& samples, double tolerance, C
       throw Gk_Exception("Knot multiplicity is greater than Degree", KLOVResult::Success);
     }
     // The interpolation would take the points at a multiple knot for tangents.
-    points = RemoveClosePoints(points, 2.0 * Gk_Def::FuzzKnot * length);
+    std::vector<int> apart = RemoveClosePoints(points, 2.0 * Gk_Def::FuzzKnot * length);
+    for (int& i : apart) i = kept[i];
+    kept = std::move(apart);
+    points = pointsAt(kept);
     chords = chordParameters(points);
   }
 
-  KLOVBSplineDef3D cubic = cubicThrough<3>(points, chords);
-  cubic.reparametrize(range);
-  return publish(cubic, domain);
+  KeptCubic result{{cubicThroughPieces<3>(points, chords, keptCuts(kept, cuts)), chords}, std::move(kept)};
+  result.fit.cubic.reparametrize(range);
+  for (double& s : result.fit.at) s = range.locate(s);
+  return result;
+}
+
+/// How far the cubic strays from the shape over each interval of `parameters`. A cubic piece runs from one kept
+/// sample to the next, so it is judged against the shape over all the intervals between them, and what it finds holds
+/// for each of those: the samples dropped on the way have no point of the cubic of their own. Past the last kept
+/// sample the shape lies within the drop distance of the cubic's end.
+template <class Shape>
+std::vector<Stray> straysOverKept(const KeptCubic& cubic, const std::vector<double>& parameters, const Shape& shape,
+                                  double bound) {
+  std::vector<double> keptParameters;
+  for (const int i : cubic.kept) keptParameters.push_back(parameters[i]);
+  const auto keptShape = [&](std::size_t k, double t) { return shape(cubic.kept[k], cubic.kept[k + 1], t); };
+  const std::vector<Stray> found = straysFrom<3>(cubic.fit, keptParameters, keptShape, bound);
+  std::vector<Stray> strays(parameters.size(), Stray::Within);
+  for (std::size_t k = 0; k + 1 < cubic.kept.size(); ++k) {
+    std::fill(strays.begin() + cubic.kept[k], strays.begin() + cubic.kept[k + 1], found[k]);
+  }
+  return strays;
+}
+
+/// `strays` with every interval of a span beyond the bound where one of them is. The samples of a span then stay
+/// evenly spaced, where a cubic through them is at its best: beside intervals half as long, one strays many times
+/// farther than among its equals, and halving them one at a time would take as many rounds as there are.
+std::vector<Stray> evenlyOverSpans(std::vector<Stray> strays, const std::vector<double>& parameters,
+                                   const std::vector<double>& spans) {
+  std::size_t from = 0;
+  for (std::size_t s = 1; s < spans.size() && from + 1 < parameters.size(); ++s) {
+    std::size_t to = from;
+    while (to + 1 < parameters.size() && parameters[to + 1] <= spans[s] + 4.0 * Gk_Def::FuzzKnot) ++to;
+    if (std::any_of(strays.begin() + from, strays.begin() + to, [](Stray s) { return s == Stray::Beyond; })) {
+      std::fill(strays.begin() + from, strays.begin() + to, Stray::Beyond);
+    }
+    from = to;
+  }
+  return strays;
+}
+
+/// The bound that the cubic keeps from the image: the caller's tolerance, but no finer than the drop distance, nor
+/// than rounding lets an interpolation of an image of this size keep.
+double boundFor(double tolerance, const KLOVPolygon3D& image) {
+  return std::max({tolerance, Gk_Def::FuzzPos, kFinestRelativeBound * runningLengths(image).back()});
+}
+
+/// The cubic through the samples `sampleAt(t)` of an image at `parameters`, and at as many more as it takes to lie
+/// within the bound of the image `imageAt(t)`, moved as the snapper moved the samples at either side. `corners` are
+/// the parameters where the image may turn a corner; they are among the samples, and the cubic may turn there too.
+/// Between them and the breakpoints of `knots` the samples stay evenly spaced.
+/// Samples that crowd so that more than three knots fall together throw as `crowding` says, when they are the first;
+/// samples added later are thinned instead.
+template <class SampleAt, class ImageAt>
+KLOVCurve3DHandle curveThrough(std::vector<double> parameters, const Gk_Partition& knots,
+                               const std::vector<double>& corners, const SampleAt& sampleAt, const ImageAt& imageAt,
+                               double tolerance, Crowding crowding, const Gk_Domain& range, Gk_Domain* domain) {
+  if (!check(!std::isnan(tolerance), kSource)) return {};
+  KLOVPolygon3D first;
+  for (const double t : parameters) first.add(imageAt(t));
+  if (!checkFinite(first)) return {};
+  const double bound = boundFor(tolerance, first);
+  std::vector<double> spans = corners;
+  for (const Gk_BreakPt& b : knots.breaks()) spans.push_back(b.value);
+  std::sort(spans.begin(), spans.end());
+
+  // Each sample is snapped once, however often the refinement looks at it.
+  std::map<double, Sample> samples;
+  bool isFirst = true;
+  const auto fit = [&](const SampleGrid<1>& grid) {
+    KLOVPolygon3D points;
+    for (const double t : grid[0]) {
+      auto [entry, isNew] = samples.try_emplace(t);
+      if (isNew) entry->second = sampleAt(t);
+      points.add(entry->second.snapped);
+    }
+    const Crowding now = isFirst ? crowding : Crowding::Thin;
+    isFirst = false;
+    if (!checkFinite(points)) return KeptCubic();
+    return chordCubicThrough(points, cutsAt(grid[0], corners), tolerance, now, range);
+  };
+  const auto strays = [&](const KeptCubic& cubic, const SampleGrid<1>& grid) {
+    const std::vector<double>& ts = grid[0];
+    if (cubic.kept.empty()) return StrayIntervals<1>{std::vector<Stray>(ts.size(), Stray::Within)};
+    const auto movedAt = [&](int i) { return samples.at(ts[i]).snapped - samples.at(ts[i]).exact; };
+    const auto shape = [&](int from, int to, double t) {
+      const double f = (t - ts[from]) / (ts[to] - ts[from]);
+      return imageAt(t) + movedAt(from) * (1.0 - f) + movedAt(to) * f;
+    };
+    return StrayIntervals<1>{evenlyOverSpans(straysOverKept(cubic, ts, shape, bound), ts, spans)};
+  };
+  const KeptCubic result = refineSamples<1>({std::move(parameters)}, fit, strays, kSource);
+  if (result.kept.empty()) return {};
+  return publish(result.fit.cubic, domain);
+}
+
+/// The samples of an image, snapped by `snapper`.
+auto snappedSamplesOf(const Image& image, KLOVSnapper3D& snapper) {
+  return [&image, &snapper](double t) {
+    const KLOVPoint3D exact = image.at(t);
+    return Sample{snapped(exact, snapper), exact};
+  };
+}
+
+auto pointsOf(const Image& image) {
+  return [&image](double t) { return image.at(t); };
+}
+
+/// `parameters` with `corners` among them, each in order.
+std::vector<double> withCorners(std::vector<double> parameters, const std::vector<double>& corners) {
+  for (const double corner : corners) {
+    const auto above = std::lower_bound(parameters.begin(), parameters.end(), corner);
+    const bool isNear = (above != parameters.end() && *above - corner <= 4.0 * Gk_Def::FuzzKnot) ||
+                        (above != parameters.begin() && corner - above[-1] <= 4.0 * Gk_Def::FuzzKnot);
+    if (!isNear) parameters.insert(above, corner);
+  }
+  return parameters;
 }
 
 KLOVCurve3DHandle constructAboutAxis(const Image& image, AngleParameter angle, KLOVSnapper3D& snapper, double tolerance,
                                      Gk_Domain* domain) {
   clear(domain);
   if (!canSample(image.curve)) return {};
-  KLOVPolygon3D samples = image.at(sampleParamsAboutAxis(image.curve, angle));
-  if (!tracesCurve(samples)) return {};
-  snapAll(samples, snapper);
-  return curveThrough(samples, tolerance, Crowding::Thin, image.curve.domain(), domain);
+  std::vector<double> parameters = sampleParamsAboutAxis(image.curve, angle);
+  if (!tracesCurve(image.at(parameters))) return {};
+  return curveThrough(std::move(parameters), image.curve.knots(), cornersOf(image.curve.knots()),
+                      snappedSamplesOf(image, snapper), pointsOf(image), tolerance, Crowding::Thin,
+                      image.curve.domain(), domain);
+}
+
+/// Where the parameter curve crosses each of `lines`, values of its `coordinate`, found between neighbouring
+/// `parameters` by bisection. Where a sample lies on a line, that sample is where it crosses.
+std::vector<double> crossingsOf(const KLOVBSplineDef2D& curve, int coordinate, const std::vector<double>& lines,
+                                const std::vector<double>& parameters) {
+  constexpr int kRounds = 60;  // These leave no floating-point number between the ends.
+
+  std::vector<double> crossings;
+  for (const double line : lines) {
+    const auto side = [&](double t) { return curve.eval(t).GetCoords()[coordinate] - line; };
+    double lastSide = side(parameters.front());
+    std::size_t last = 0;  // The last sample off the line.
+    for (std::size_t k = 1; k < parameters.size(); ++k) {
+      const double here = side(parameters[k]);
+      if (here == 0.0) continue;
+      if ((here > 0.0) != (lastSide > 0.0) && lastSide != 0.0) {
+        double low = parameters[last];
+        double high = parameters[k];
+        if (last + 1 < k) {
+          crossings.push_back(parameters[last + 1]);
+        } else {
+          for (int round = 0; round < kRounds; ++round) {
+            const double middle = 0.5 * (low + high);
+            ((side(middle) > 0.0) == (lastSide > 0.0) ? low : high) = middle;
+          }
+          crossings.push_back(0.5 * (low + high));
+        }
+      }
+      lastSide = here;
+      last = k;
+    }
+  }
+  return crossings;
+}
+
+/// The parameters where the image of a curve on a net may turn a corner: the curve's own corners, and where it
+/// crosses a line of the net's.
+std::vector<double> cornersOnNet(const KLOVBSplineDef2D& curve, const KLOVBSplineNetDef3D& net,
+                                 const std::vector<double>& parameters) {
+  std::vector<double> corners = cornersOf(curve.knots());
+  for (const int coordinate : {0, 1}) {
+    const std::vector<double> lines = cornersOf(coordinate == 0 ? net.uKnots() : net.vKnots());
+    const std::vector<double> crossings = crossingsOf(curve, coordinate, lines, parameters);
+    corners.insert(corners.end(), crossings.begin(), crossings.end());
+  }
+  std::sort(corners.begin(), corners.end());
+  return corners;
 }
 
 // Between two surfaces
 
-/// An image with the parameters at which it is sampled.
+/// An image with the parameters at which it is sampled, and those where it may turn a corner.
 struct SampledImage {
   Image image;
   std::vector<double> parameters;
+  std::vector<double> corners;
 };
 
-/// Finds the points of an image that are nearest to given ones. Its own samples are the grid of the search, since only
-/// they follow its spans.
+/// Finds the points of an image that are nearest to given ones, by their parameters. Its own samples are the grid of
+/// the search, since only they follow its spans.
 class NearestOnImage {
  public:
   explicit NearestOnImage(const SampledImage& sampled)
@@ -237,26 +435,53 @@ class NearestOnImage {
 
   bool isFinite() const { return std::isfinite(_lengths.back()); }
 
-  /// The search begins at `expected`, which keeps it to the right branch at a seam or a crossing, where the nearest
-  /// grid point may lie on the other one.
-  KLOVPoint3D find(const KLOVPoint3D& target, double expected) const {
-    const auto start = std::lower_bound(_grid.begin(), _grid.end() - 1, expected) - _grid.begin();
-    KLOVPoint3D nearest = _image.at(expected);
-    const auto searchAround = [&](int i) {
-      const KLOVPoint3D found = MinimizeDistanceOnInterval(target, i);
-      if (target.DistanceTo(found) < target.DistanceTo(nearest)) nearest = found;
-    };
-    searchAround(walkDownhill(target, static_cast<int>(start)));
-    if (const int better = nearestWithin(target, target.DistanceTo(nearest)); better >= 0) searchAround(better);
-    return nearest;
+  KLOVPoint3D at(double t) const { return _image.at(t); }
+
+  /// The nearest point anywhere. The search begins at `expected`, which keeps it to the right branch where the image
+  /// passes near itself, unless a grid point elsewhere is nearer than what it finds.
+  double findAnywhere(const KLOVPoint3D& target, double expected) const {
+    Found found = findNear(target, expected);
+    if (const int better = nearestWithin(target, found.distance); better >= 0) {
+      const NearestOnPiece around = MinimizeDistanceOnInterval(target, better);
+      if (around.distance < found.distance) found = {around.at, around.distance};
+    }
+    return found.at;
+  }
+
+  /// The nearest point of those that the grid leads down to from `start`. Begun where a neighbouring sample found its
+  /// point, it keeps to the same leg of the image, where a grid point of another leg may lie nearer.
+  double findFollowing(const KLOVPoint3D& target, double start) const { return findNear(target, start).at; }
+
+  /// The nearest point between the parameters found for the two samples on either side.
+  double findBetween(const KLOVPoint3D& target, double low, double high) const {
+    return nearestOnPiece(_image, std::min(low, high), std::max(low, high), target).at;
   }
 
  private:
+  struct Found {
+    double at;
+    double distance;
+  };
+
+  Found findNear(const KLOVPoint3D& target, double start) const {
+    const auto i = std::lower_bound(_grid.begin(), _grid.end() - 1, start) - _grid.begin();
+    Found found{start, target.DistanceTo(_image.at(start))};
+    const NearestOnPiece around = MinimizeDistanceOnInterval(target, walkDownhill(target, static_cast<int>(i)));
+    if (around.distance < found.distance) found = {around.at, around.distance};
+    return found;
+  }
+
+  /// The grid point reached from `i` by steps to the nearer neighbour while that is nearer. Where two legs of the
+  /// image meet at a sharp corner, the first step decides which one the search follows.
   int walkDownhill(const KLOVPoint3D& target, int i) const {
-    const auto isNearer = [&](int j) { return target.DistanceTo(_points[j]) < target.DistanceTo(_points[i]); };
-    while (i > 0 && isNearer(i - 1)) --i;
-    while (i + 1 < _points.size() && isNearer(i + 1)) ++i;
-    return i;
+    const auto distanceAt = [&](int j) {
+      return j < 0 || j >= _points.size() ? kInfinite : target.DistanceTo(_points[j]);
+    };
+    for (;;) {
+      const int next = distanceAt(i - 1) < distanceAt(i + 1) ? i - 1 : i + 1;
+      if (!(distanceAt(next) < distanceAt(i))) return i;
+      i = next;
+    }
   }
 
   /// The nearest grid point of those nearer than `bound`; −1 if there is none.
@@ -275,28 +500,9 @@ class NearestOnImage {
     return nearest;
   }
 
-  /// A golden-section search between the neighbours of grid point `i`. It only ever moves to a nearer point.
-  KLOVPoint3D MinimizeDistanceOnInterval(const KLOVPoint3D& target, int i) const {
-    constexpr double kSection = 2.0 - std::numbers::phi;
-    constexpr int kRounds = 50;  // These leave less than 1e-10 of the interval.
-
-    double low = _grid[std::max(i - 1, 0)];
-    double high = _grid[std::min(i + 1, _points.size() - 1)];
-    double best = _grid[i];
-    KLOVPoint3D nearest = _points[i];
-    for (int round = 0; round < kRounds && target.DistanceTo(nearest) > Gk_Def::FuzzReal; ++round) {
-      const bool upwards = high - best > best - low;
-      const double t = best + kSection * ((upwards ? high : low) - best);
-      const KLOVPoint3D point = _image.at(t);
-      if (target.DistanceTo(point) < target.DistanceTo(nearest)) {
-        (upwards ? low : high) = best;
-        best = t;
-        nearest = point;
-      } else {
-        (upwards ? high : low) = t;
-      }
-    }
-    return nearest;
+  /// The nearest point between the neighbours of grid point `i`.
+  NearestOnPiece MinimizeDistanceOnInterval(const KLOVPoint3D& target, int i) const {
+    return nearestOnPiece(_image, _grid[std::max(i - 1, 0)], _grid[std::min(i + 1, _points.size() - 1)], target);
   }
 
   Image _image;
@@ -305,20 +511,41 @@ class NearestOnImage {
   std::vector<double> _lengths;
 };
 
-/// The points midway between the samples of `driver` and `other`; none, after a failed check, if either is not finite.
-KLOVPolygon3D SampleMidCurveOfTwoPCurves(const SampledImage& driver, const SampledImage& other,
-                                         KLOVSnapper3D& snapper) {
+/// The curve over `range` midway between the image of `driver` and the nearest points of `other`; the empty handle,
+/// after a failed check, if either is not finite. Each search on `other` begins where those of the samples on either
+/// side ended, so that the points found follow one leg of it.
+KLOVCurve3DHandle SampleMidCurveOfTwoPCurves(const SampledImage& driver, const SampledImage& other,
+                                             KLOVSnapper3D& snapper, double tolerance, const Gk_Domain& range,
+                                             Gk_Domain* domain) {
   const Gk_Domain from = driver.image.curve.domain();
   const Gk_Domain to = other.image.curve.domain();
   const NearestOnImage nearest(other);
-  KLOVPolygon3D samples = driver.image.at(driver.parameters);
-  if (!checkFinite(samples) || !check(nearest.isFinite(), kSource)) return {};
-  for (int i = 0; i < samples.size(); ++i) {
-    const KLOVPoint3D own = snapped(samples[i], snapper);
-    const double expected = to.locate((driver.parameters[i] - from.low()) / from.length());
-    samples[i] = (own + snapped(nearest.find(own, expected), snapper)) / 2.0;
-  }
-  return samples;
+  if (!checkFinite(driver.image.at(driver.parameters)) || !check(nearest.isFinite(), kSource)) return {};
+
+  // For each sample of the driver, the parameter of its nearest point on the other image.
+  std::map<double, double> found;
+  const auto otherAt = [&](const KLOVPoint3D& own, double t) {
+    const auto above = found.lower_bound(t);
+    if (above != found.end() && above->first == t) return above->second;
+    const bool hasBelow = above != found.begin();
+    if (hasBelow && above != found.end()) return nearest.findBetween(own, std::prev(above)->second, above->second);
+    if (hasBelow) return nearest.findFollowing(own, std::prev(above)->second);
+    if (above != found.end()) return nearest.findFollowing(own, above->second);
+    return nearest.findAnywhere(own, to.locate((t - from.low()) / from.length()));
+  };
+  const auto midwayAt = [&](double t) {
+    const KLOVPoint3D own = driver.image.at(t);
+    return (own + nearest.at(otherAt(own, t))) / 2.0;
+  };
+  const auto sampleAt = [&](double t) {
+    const KLOVPoint3D own = driver.image.at(t);
+    const double there = otherAt(own, t);
+    found.emplace(t, there);
+    const KLOVPoint3D theirs = nearest.at(there);
+    return Sample{(snapped(own, snapper) + snapped(theirs, snapper)) / 2.0, (own + theirs) / 2.0};
+  };
+  return curveThrough(withCorners(driver.parameters, driver.corners), driver.image.curve.knots(), driver.corners,
+                      sampleAt, midwayAt, tolerance, Crowding::Thin, range, domain);
 }
 
 // On a plane
@@ -360,12 +587,14 @@ KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve, const KLOVBSplin
   clear(domain);
   if (!canSample(curve, net)) return {};
   const Gk_BSSurface3 surface(net);
-  KLOVPolygon3D samples = Image{curve, surface}.at(sampleParamsOnNet(curve, net));
-  if (!tracesCurve(samples)) return {};
+  const Image image{curve, surface};
+  const std::vector<double> parameters = sampleParamsOnNet(curve, net);
+  if (!tracesCurve(image.at(parameters))) return {};
 
+  const std::vector<double> corners = cornersOnNet(curve, net, parameters);
   const DefaultControl control(snapper);
-  snapAll(samples, snapper);
-  return curveThrough(samples, tolerance, Crowding::Throw, curve.domain(), domain);
+  return curveThrough(withCorners(parameters, corners), curve.knots(), corners, snappedSamplesOf(image, snapper),
+                      pointsOf(image), tolerance, Crowding::Throw, curve.domain(), domain);
 }
 
 KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve, const Gk_Plane3Def& plane, KLOVSnapper3D& snapper,
@@ -389,12 +618,16 @@ KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve1, const KLOVBSpli
   if (!canSample(curve1, net1) || !canSample(curve2, net2)) return {};
   const Gk_BSSurface3 surface1(net1);
   const Gk_BSSurface3 surface2(net2);
-  const SampledImage first{{curve1, surface1}, sampleParamsOnNet(curve1, net1)};
-  const SampledImage second{{curve2, surface2}, sampleParamsOnNet(curve2, net2)};
+  const auto sampled = [](const Image& image, const KLOVBSplineNetDef3D& net) {
+    std::vector<double> parameters = sampleParamsOnNet(image.curve, net);
+    std::vector<double> corners = cornersOnNet(image.curve, net, parameters);
+    return SampledImage{image, std::move(parameters), std::move(corners)};
+  };
+  const SampledImage first = sampled({curve1, surface1}, net1);
+  const SampledImage second = sampled({curve2, surface2}, net2);
   if (!tracesCurve(first.image.at(first.parameters))) return {};
 
-  const KLOVPolygon3D samples = first.parameters.size() <= second.parameters.size()
-                                    ? SampleMidCurveOfTwoPCurves(first, second, snapper)
-                                    : SampleMidCurveOfTwoPCurves(second, first, snapper);
-  return curveThrough(samples, tolerance, Crowding::Thin, curve1.domain(), domain);
+  const bool firstDrives = first.parameters.size() <= second.parameters.size();
+  return SampleMidCurveOfTwoPCurves(firstDrives ? first : second, firstDrives ? second : first, snapper, tolerance,
+                                    curve1.domain(), domain);
 }

@@ -17,11 +17,14 @@
 // parameter range, or [0, 0] with an empty handle.
 //
 // On a plane the result is exact. Elsewhere the image is sampled over the parameter curve's domain, each sample goes
-// through `snapper`, and those closer than max(`tolerance`, `Gk_Def::FuzzPos`) to the last one kept are dropped, even
-// the final one. The result is the cubic through the rest, by chord length, over the parameter curve's domain. The
-// sample counts are fixed, so it is an approximation *with no error bound*: a circle sampled in one span is off by
-// about 0.6% of its radius, a thread by 1%. The handle is empty for a degenerate domain, for an image within
-// `GLIB_Shared::GetZero()` of one point, and if only one sample is kept.
+// through `snapper` once, and those closer than max(`tolerance`, `Gk_Def::FuzzPos`) to the last one kept are dropped,
+// even the final one. The result is the cubic through the rest, by chord length, over the parameter curve's domain.
+// The counts below are the least: samples are added, by halving whole spans of the parameter curve, until the cubic
+// lies within max(`tolerance`, `Gk_Def::FuzzPos`, 1e-9 of the image's length) of the image, moved as the snapper moved
+// the samples on either side. The cubic turns a corner where the parameter curve has a knot of full multiplicity and,
+// on a net, where it crosses a knot line of full multiplicity; it is smooth elsewhere. Needing more than 65,536 added
+// samples is a failed check, and gives the cubic as it is. The handle is empty for a degenerate domain, for an image
+// within `GLIB_Shared::GetZero()` of one point, and if only one sample is kept.
 //
 // A definition that is not well formed, an image that is not finite and a tolerance that is NaN are a failed check and
 // give the empty handle. Any number of threads may call in, each with a snapper of its own.
@@ -51,8 +54,10 @@ KLOV_GEOMETRY_API KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve
                                                    KLOVSnapper3D& snapper, double tolerance, Gk_Domain* domain);
 
 /// The curve midway between two images, over the domain of `curve1`. The image that takes fewer samples, or else the
-/// first, is sampled as on one net; each sample and its nearest point on the other image are snapped and averaged. It
-/// snaps with a default controller and always leaves the snapper with none.
+/// first, is sampled as on one net; each sample and its nearest point on the other image are snapped and averaged. The
+/// search for each nearest point begins where those of the neighbouring samples ended, so that it follows one leg of
+/// the other image where it passes near itself. It snaps with a default controller and always leaves the snapper
+/// with none.
 KLOV_GEOMETRY_API KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve1, const KLOVBSplineNetDef3D& net1,
                                                    const KLOVBSplineDef2D& curve2, const KLOVBSplineNetDef3D& net2,
                                                    KLOVSnapper3D& snapper, double tolerance, Gk_Domain* domain);

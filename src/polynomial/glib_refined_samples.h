@@ -111,11 +111,17 @@ auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, con
   }
 }
 
-/// The least distance from `target` to `curve(s)` for s in [low, high], or the first found within `enough` of it. A
+/// The point of a piece of a curve nearest to a target: its parameter and its distance.
+struct NearestOnPiece {
+  double at;
+  double distance;
+};
+
+/// The point of `curve(s)` for s in [low, high] nearest to `target`, or the first found within `enough` of it. A
 /// golden-section search from the nearest of the ends and the probes: the pieces between samples are short enough to
 /// have one nearest point.
 template <class Curve, class Point>
-double distanceToPiece(const Curve& curve, double low, double high, const Point& target, double enough = 0.0) {
+NearestOnPiece nearestOnPiece(const Curve& curve, double low, double high, const Point& target, double enough = 0.0) {
   constexpr double kSection = 2.0 - std::numbers::phi;
   constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
 
@@ -139,7 +145,14 @@ double distanceToPiece(const Curve& curve, double low, double high, const Point&
       (upwards ? high : low) = s;
     }
   }
-  return nearest;
+  return {best, nearest};
+}
+
+/// The least distance from `target` to `curve(s)` for s in [low, high], or the first found within `enough` of it, as
+/// `nearestOnPiece` finds it.
+template <class Curve, class Point>
+double distanceToPiece(const Curve& curve, double low, double high, const Point& target, double enough = 0.0) {
+  return nearestOnPiece(curve, low, high, target, enough).distance;
 }
 
 /// The distance from `target` to a point of `curve(s)`, s in [low, high], and whether that point is the foot.

@@ -6,7 +6,9 @@
 #include "base/gk_exception.h"
 #include "curves/KLOVLine.h"
 #include "polynomial/glib_crv_2dto3d.h"
+#include "polynomial/shape_distance.h"
 #include "support/matchers.h"
+#include "support/models.h"
 #include "support/reports.h"
 #include "surfaces/gk_bssurface.h"
 
@@ -97,6 +99,49 @@ KLOVBSplineDef2D fitted(const KLOVBSplineDef3D& sample, const Gk_Span& span) {
   return curve;
 }
 
+using Image = std::function<KLOVPoint3D(double)>;
+
+/// The farthest that `result` strays from `image` over `domain`, either way. Each of the dense points of the image is
+/// taken to its nearest point on the result, found by the result's own inversion from the last one's; between two
+/// such, the result is taken to the chord between the image's points, which lies within `sag` of the image.
+double farthestFromImage(const KLOVCurve3DHandle& result, const Image& image, const Gk_Domain& domain, double sag) {
+  const std::vector<KLOVPoint3D> dense = finePolylineOf(image, domain.low(), domain.high(), 100, sag);
+  const auto toChord = [](const KLOVPoint3D& p, const KLOVPoint3D& c0, const KLOVPoint3D& c1) {
+    const KLOVPoint3D d = c1 - c0;
+    const double squared = d * d;
+    return p.DistanceTo(c0 + d * (squared > 0.0 ? std::clamp((p - c0) * d / squared, 0.0, 1.0) : 0.0));
+  };
+  double farthest = 0.0;
+  double last = result->getDomain().low();
+  for (std::size_t i = 0; i < dense.size(); ++i) {
+    const double s = result->invertNewton(dense[i], nullptr, last);
+    farthest = std::max(farthest, dense[i].DistanceTo(result->eval(s, nullptr)));
+    if (i > 0) {
+      for (const double f : {0.25, 0.5, 0.75}) {
+        const KLOVPoint3D between = result->eval(last + f * (s - last), nullptr);
+        farthest = std::max(farthest, toChord(between, dense[i - 1], dense[i]) - sag);
+      }
+    }
+    last = s;
+  }
+  return farthest;
+}
+
+/// The length of the diagonal of the box around a net's control points.
+double sizeOf(const KLOVBSplineNetDef3D& net) {
+  KLOVPoint3D low(kInfinity, kInfinity, kInfinity);
+  KLOVPoint3D high(-kInfinity, -kInfinity, -kInfinity);
+  for (const KLOVPolygonWeight3D& row : net.controlNet()) {
+    for (const KLOVWeightPoint3D& point : row) {
+      for (int d = 0; d < 3; ++d) {
+        low[d] = std::min(low[d], point.GetCoords()[d]);
+        high[d] = std::max(high[d], point.GetCoords()[d]);
+      }
+    }
+  }
+  return low.DistanceTo(high);
+}
+
 struct Construction {
   const char* name;
   std::function<KLOVCurve3DHandle(const KLOVBSplineDef2D&, KLOVSnapper3D&, double, Gk_Domain*)> run;
@@ -122,7 +167,7 @@ TEST(ConstructCurve, PassesThroughTheSnappedSamplesOfTheDomain) {
     snapper.lift = 0.25;
     Gk_Domain domain;
     const std::string before = dumpOf(curve);
-    const KLOVCurve3DHandle result = ConstructCurve(curve, surface, snapper, 0.0, &domain);
+    const KLOVCurve3DHandle result = ConstructCurve(curve, surface, snapper, 1e-4, &domain);
     ASSERT_TRUE(result);
     EXPECT_EQ(KLOVCurve3D::Get(result->GetPersistentIdentifier()), result.get());
     EXPECT_THAT(domain, IsDomain(curve.domain().low(), curve.domain().high()));
@@ -132,10 +177,20 @@ TEST(ConstructCurve, PassesThroughTheSnappedSamplesOfTheDomain) {
     EXPECT_EQ(cubic.degree(), 3);
     for (const KLOVWeightPoint3D& point : cubic.controlPoints()) ASSERT_EQ(point.GetWeight(), 1.0);
 
+    // These samples are snapped in order, with more among and after them wherever the cubic strays; each only once.
     std::vector<KLOVPoint3D> samples = imageOf(curve, surface, perSpan);
-    expectPoints(snapper.seen, samples, 1e-12);
-    for (KLOVPoint3D& sample : samples) sample[2] += snapper.lift;
-    expectPoints(pointsAtBreaks(result), samples, 1e-10);
+    auto seen = snapper.seen.begin();
+    for (const KLOVPoint3D& sample : samples) {
+      seen = std::find_if(seen, snapper.seen.end(), [&](const KLOVPoint3D& p) { return p.DistanceTo(sample) < 1e-12; });
+      ASSERT_NE(seen, snapper.seen.end()) << &sample - samples.data();
+    }
+    const std::vector<KLOVPoint3D> through = pointsAtBreaks(result);
+    EXPECT_EQ(through.size(), snapper.seen.size());
+    for (KLOVPoint3D& sample : samples) {
+      sample[2] += snapper.lift;
+      const auto isSample = [&](const KLOVPoint3D& point) { return point.DistanceTo(sample) < 1e-10; };
+      EXPECT_TRUE(std::any_of(through.begin(), through.end(), isSample)) << &sample - samples.data();
+    }
   };
   const Gk_BSSurface3 flat(sheet());
   const Gk_BSSurface3 wavy(makeNet({3, 3, Ends::Unclamped}, {2, 4, Ends::Periodic}, true));
@@ -151,7 +206,88 @@ TEST(ConstructCurve, PassesThroughTheSnappedSamplesOfTheDomain) {
   }
 }
 
+TEST(ConstructCurve, LiesWithinTheToleranceOfTheImageAcrossRealFaces) {
+  SKIP_WITHOUT_MODELS();
+  int count = 0;
+  int beyond = 0;
+  double worst = 0.0;
+  for (const ModelSurface& face : models().surfaces) {
+    const KLOVBSplineNetDef3D& net = face.def;
+    const Gk_BSSurface3 surface(net);
+    const double tolerance = 1e-4 * sizeOf(net);
+    const Gk_Domain u = net.uKnots().domain();
+    const Gk_Domain v = net.vKnots().domain();
+    const auto at = [&](double s, double t) { return KLOVPoint2D(u.locate(s), v.locate(t)); };
+    const KLOVBSplineDef2D across[] = {
+        curveOf(1, {{0, 1}, {1, 1}}, {at(0.1, 0.15), at(0.9, 0.8)}),
+        curveOf(3, {{0, 3}, {1, 3}}, {at(0.05, 0.9), at(0.4, 0.05), at(0.7, 0.95), at(0.95, 0.2)})};
+    for (const KLOVBSplineDef2D& curve : across) {
+      KLOVSnapper3D snapper;
+      const KLOVCurve3DHandle result = ConstructCurve(curve, net, snapper, tolerance, nullptr);
+      ASSERT_TRUE(result) << &face - models().surfaces.data();
+      const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+      const double apart = farthestFromImage(result, image, curve.domain(), 0.01 * tolerance) / tolerance;
+      ++count;
+      beyond += apart > 1.0;
+      worst = std::max(worst, apart);
+    }
+  }
+  EXPECT_EQ(beyond, 0) << "of " << count << ", the worst " << worst << " times the tolerance";
+}
+
+TEST(ConstructCurve, LiesWithinTheToleranceOfTheImageOnEverySurface) {
+  constexpr double kTolerance = 1e-5;
+  const Gk_BSSurface3 wavy(makeNet({3, 3, Ends::Unclamped}, {2, 4, Ends::Periodic}, true));
+  const Gk_Span span = wavy.span();
+  const auto across = [&](double s, double t) {
+    return KLOVPoint2D(span.corner(0)[0] + s * (span.corner(2)[0] - span.corner(0)[0]),
+                       span.corner(0)[1] + t * (span.corner(2)[1] - span.corner(0)[1]));
+  };
+  const KLOVBSplineDef2D onWavy =
+      curveOf(3, {{0, 3}, {1, 3}}, {across(0.1, 0.9), across(0.3, 0), across(0.7, 1), across(0.9, 0.1)});
+  KLOVBSplineDef2D backwards = onWavy.Copy();
+  backwards.reverse();
+  const KLOVBSplineNetDef3D wavyNet = makeNet({3, 3, Ends::Unclamped}, {2, 4, Ends::Periodic}, true);
+  // A circle in one span, a thread of three turns and an S-curve, each along the angle about the axis.
+  const KLOVBSplineDef2D circle = polyline({{0.5, 0}, {0.5, 2 * kPi}});
+  const KLOVBSplineDef2D thread = curveOf(3, {{0, 3}, {1, 3}}, {{0, 0}, {1, 2 * kPi}, {-1, 4 * kPi}, {0, 6 * kPi}});
+  KLOVBSplineDef2D aroundU = thread.Copy();
+  for (KLOVWeightPoint2D& point : aroundU.controlPoints()) {
+    point = {{point.GetCoords()[1], 0.4 * point.GetCoords()[0]}, 1.0, true};
+  }
+  const struct {
+    const char* name;
+    KLOVBSplineDef2D curve;
+    const Gk_BaseSurface3& surface;
+    std::function<KLOVCurve3DHandle(KLOVSnapper3D&)> run;
+  } cases[] = {
+      {"circle on a cylinder", circle, kCylinder,
+       [&](KLOVSnapper3D& s) { return ConstructCurve(circle, kCylinder, s, kTolerance, nullptr); }},
+      {"thread on a cylinder", thread, kCylinder,
+       [&](KLOVSnapper3D& s) { return ConstructCurve(thread, kCylinder, s, kTolerance, nullptr); }},
+      {"thread on a sphere", aroundU, kSphere,
+       [&](KLOVSnapper3D& s) { return ConstructCurve(aroundU, kSphere, s, kTolerance, nullptr); }},
+      {"thread on a spun surface", thread, spunCylinder(),
+       [&](KLOVSnapper3D& s) { return ConstructCurve(thread, spunCylinder(), s, kTolerance, nullptr); }},
+      {"across a net", onWavy, wavy,
+       [&](KLOVSnapper3D& s) { return ConstructCurve(onWavy, wavyNet, s, kTolerance, nullptr); }},
+      {"between two nets", onWavy, wavy,
+       [&](KLOVSnapper3D& s) { return ConstructCurve(onWavy, wavyNet, onWavy, wavyNet, s, kTolerance, nullptr); }},
+      {"between two nets, opposite senses", onWavy, wavy,
+       [&](KLOVSnapper3D& s) { return ConstructCurve(onWavy, wavyNet, backwards, wavyNet, s, kTolerance, nullptr); }},
+  };
+  for (const auto& [name, curve, surface, run] : cases) {
+    SCOPED_TRACE(name);
+    KLOVSnapper3D snapper;
+    const KLOVCurve3DHandle result = run(snapper);
+    ASSERT_TRUE(result);
+    const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+    EXPECT_LE(farthestFromImage(result, image, curve.domain(), 0.01 * kTolerance), kTolerance);
+  }
+}
+
 TEST(ConstructCurve, FollowsEveryTurnOfAThread) {
+  constexpr double kTolerance = 1e-5;
   const struct {
     const char* name;
     KLOVBSplineDef2D curve;
@@ -165,36 +301,46 @@ TEST(ConstructCurve, FollowsEveryTurnOfAThread) {
   for (const auto& [name, curve, samples] : cases) {
     SCOPED_TRACE(name);
     Recorder snapper;
-    const KLOVCurve3DHandle onCone = ConstructCurve(curve, kCylinder, snapper, 0.0, nullptr);
-    EXPECT_EQ(snapper.seen.size(), samples);
-    const KLOVCurve3DHandle onSpun = ConstructCurve(curve, spunCylinder(), snapper, 0.0, nullptr);
+    const KLOVCurve3DHandle onCone = ConstructCurve(curve, kCylinder, snapper, kTolerance, nullptr);
+    const std::size_t onConeSamples = snapper.seen.size();
+    EXPECT_GE(onConeSamples, samples);
+    const KLOVCurve3DHandle onSpun = ConstructCurve(curve, spunCylinder(), snapper, kTolerance, nullptr);
 
     KLOVBSplineDef2D swapped = curve.Copy();
     for (KLOVWeightPoint2D& point : swapped.controlPoints()) {
       point = {{point.GetCoords()[1], point.GetCoords()[0]}, 1.0, true};
     }
-    const KLOVCurve3DHandle onSphere = ConstructCurve(swapped, kSphere, snapper, 0.0, nullptr);
-    EXPECT_EQ(snapper.seen.size(), 3 * samples);
+    const KLOVCurve3DHandle onSphere = ConstructCurve(swapped, kSphere, snapper, kTolerance, nullptr);
+    EXPECT_EQ(snapper.seen.size(), 3 * onConeSamples);
 
     for (const double t : sampleParameters(defOf(onCone))) {
       for (const KLOVPoint3D& p : {onCone->eval(t, nullptr), onSpun->eval(t, nullptr)}) {
-        EXPECT_NEAR(std::hypot(p[0], p[1]), 1.0, 0.02);
+        EXPECT_NEAR(std::hypot(p[0], p[1]), 1.0, kTolerance);
       }
-      EXPECT_NEAR(onSphere->eval(t, nullptr).Length(), 1.0, 0.02);
+      EXPECT_NEAR(onSphere->eval(t, nullptr).Length(), 1.0, kTolerance);
     }
   }
 }
 
 TEST(ConstructCurve, AddsSamplesOnlyBeyondOneTurnAndWithinReason) {
+  // The first samples are the even steps; more follow only where the cubic strays.
   Recorder snapper;
-  ConstructCurve(curveOf(2, {{0, 2}, {1, 2}}, {{0, 0}, {0, 0}, {1, 2 * kPi}}), kCylinder, snapper, 0.0, nullptr);
-  EXPECT_EQ(snapper.seen.size(), 11u);
+  const KLOVBSplineDef2D turn = curveOf(2, {{0, 2}, {1, 2}}, {{0, 0}, {0, 0}, {1, 2 * kPi}});
+  ConstructCurve(turn, kCylinder, snapper, 1e-3, nullptr);
+  ASSERT_GE(snapper.seen.size(), 11u);
+  for (int k = 0; k <= 10; ++k) {
+    EXPECT_THAT(snapper.seen[k], IsNear(kCylinder.eval(turn.eval(k / 10.0).GetCoords()), 1e-15)) << k;
+  }
 
-  // Five turns out and back, at an uneven pace. The height of a sample is its parameter.
+  // The height of a sample is its parameter.
+
+  // Five turns out and back, at an uneven pace.
   const KLOVBSplineDef2D swing = curveOf(2, {{0, 2}, {1, 2}}, {{0, 0}, {0.5, 20 * kPi}, {1, 0}});
   const auto angleOf = [&](const KLOVPoint3D& sample) { return swing.eval(std::abs(sample[2])).GetCoords()[1]; };
   snapper.seen.clear();
-  ASSERT_TRUE(ConstructCurve(swing, kCylinder, snapper, 0.0, nullptr));
+  ASSERT_TRUE(ConstructCurve(swing, kCylinder, snapper, 1e-3, nullptr));
+  const auto isLower = [](const KLOVPoint3D& a, const KLOVPoint3D& b) { return std::abs(a[2]) < std::abs(b[2]); };
+  std::sort(snapper.seen.begin(), snapper.seen.end(), isLower);
   for (std::size_t i = 1; i < snapper.seen.size(); ++i) {
     EXPECT_LE(std::abs(angleOf(snapper.seen[i]) - angleOf(snapper.seen[i - 1])), kPi / 4);
   }
@@ -243,7 +389,8 @@ TEST(ConstructCurve, ThinsOrRefusesSamplesThatShareAKnot) {
     ASSERT_TRUE(result);
     const KLOVBSplineDef3D def = defOf(result);
     EXPECT_FALSE(def.isRational());
-    EXPECT_EQ(def.controlPoints().size(), def.knots().n_brk() + 2);
+    EXPECT_TRUE(def.isWellFormed());
+    EXPECT_TRUE(def.knots().HasValidKnotMultiplicities());
   }
 
   try {
