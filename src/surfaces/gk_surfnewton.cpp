@@ -344,7 +344,8 @@ class Descent {
     const double su = _at->uDeriv() * _at->uDeriv();
     const double sv = _at->vDeriv() * _at->vDeriv();
     for (int j = 0; j < 2; ++j) {
-      if (!bounds(j) || !((j == 0 ? sv : su) <= kPoleRatio * (j == 0 ? su : sv))) continue;
+      const double off = j == 0 ? su : sv;
+      if (!bounds(j) || !(off > 0.0) || !((j == 0 ? sv : su) <= kPoleRatio * off)) continue;
       const Gk_Domain& range = _limits[j].range;
       return {j, _uv[j] - range.low() <= range.high() - _uv[j] ? -1 : 1};
     }
@@ -496,10 +497,11 @@ class Descent {
   /// leads to the target. Where that does not either, the direction may still lead there elsewhere along the edge,
   /// which is all one point: the edge is searched for it.
   bool aimRoundPole(const Move& found) {
-    if (_leavingPole) return false;
     const int j = found.offPole;
-    const double aim = aimOffPole(*_at, j, found.inward);
     const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
+    // Where the surface does not leave the point either way, it has no direction to turn to.
+    if (_leavingPole || !(offPole > 0.0)) return false;
+    const double aim = aimOffPole(*_at, j, found.inward);
     KLOVPoint2D turn;
     turn[1 - j] = found.by[1 - j];
     for (int i = 0; i < kMaxTurnHalvings; ++i, turn *= 0.5) {
