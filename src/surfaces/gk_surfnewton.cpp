@@ -89,27 +89,14 @@ class Descent {
       _uv = start;
       _offset = _frameAt(_uv, *_at) - _target;
     }
-    return intoTurnOf(start);
+    // On a pole or beside it, a periodic coordinate along the edge is only the angle of a direction off the pole, and
+    // the steps that reached it may have turned it by any amount: whole turns bring it into the turn of the start.
+    _uv = inTurnRoundPole(_uv, start);
+    return _uv;
   }
 
   /// At the result.
   const Gk_Flat3& frame() const { return *_at; }
-
-  /// On a pole or beside it, a periodic coordinate along the edge is only the angle of a direction off the pole, and
-  /// the steps that reached it may have turned it by any amount: it is brought by whole turns into the turn of
-  /// `start`, which names the same point. Elsewhere `_uv` as it is.
-  KLOVPoint2D intoTurnOf(const KLOVPoint2D& start) {
-    KLOVPoint2D kept = _uv;
-    const int j = poleBeside().first;
-    if (j < 0) return kept;
-    const ParameterLimit& limit = _limits[1 - j];
-    if (!(limit.settled && limit.periodic && limit.range.isProper())) return kept;
-    const double period = limit.range.length();
-    const double low = turnStart(limit.range, start[1 - j]);
-    kept[1 - j] -= period * std::floor((kept[1 - j] - low) / period);
-    _uv = kept;
-    return kept;
-  }
 
  private:
   bool isOutside(int i, double t) const { return _limits[i].range.isSet() && !_limits[i].range.isContained(t); }
@@ -358,19 +345,18 @@ class Descent {
     return range.low() + range.length() * (from > 0.0 ? std::ceil(from) - 1.0 : std::floor(from));
   }
 
-  /// `raw` with a periodic coordinate kept in the turn of the current point where that coordinate goes round a pole:
-  /// there it is only the angle of a direction off the pole, and a move that turns it a long way shifts the point
-  /// by next to nothing, so no path follows it into another turn.
-  KLOVPoint2D aroundPole(const KLOVPoint2D& raw) const {
+  /// `uv` with the periodic coordinate along a pole beside the current point brought by whole turns into the turn
+  /// that holds `reference`. Round a pole that coordinate is only the angle of a direction off the pole: a move that
+  /// turns it a long way shifts the point by next to nothing, so no path follows it into another turn.
+  KLOVPoint2D inTurnRoundPole(KLOVPoint2D uv, const KLOVPoint2D& reference) const {
     const int j = poleBeside().first;
-    if (j < 0) return raw;
+    if (j < 0) return uv;
     const ParameterLimit& limit = _limits[1 - j];
-    if (!(limit.settled && limit.periodic && limit.range.isProper())) return raw;
+    if (!(limit.settled && limit.periodic && limit.range.isProper())) return uv;
     const double period = limit.range.length();
-    const double low = turnStart(limit.range, _uv[1 - j]);
-    KLOVPoint2D kept = raw;
-    kept[1 - j] = raw[1 - j] - period * std::floor((raw[1 - j] - low) / period);
-    return kept;
+    const double low = turnStart(limit.range, reference[1 - j]);
+    uv[1 - j] -= period * std::floor((uv[1 - j] - low) / period);
+    return uv;
   }
 
   /// The move that reaches the same point as `move` and turns a periodic parameter by no more than half a period. Near
@@ -453,7 +439,7 @@ class Descent {
     std::array<int, 2> crossed{0, 0};
     if (found.kind != Kind::Turn && ontoPole(move)) return true;
     for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, halve(move), bend *= 0.25, reach *= 0.5) {
-      const KLOVPoint2D raw = aroundPole(_uv + withinHalfTurn(move + bend));
+      const KLOVPoint2D raw = inTurnRoundPole(_uv + withinHalfTurn(move + bend), _uv);
       if (i == 0) crossed = {sideBeyond(0, raw[0]), sideBeyond(1, raw[1])};
       const KLOVPoint2D trial = confine(raw);
       if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) break;
@@ -505,7 +491,7 @@ class Descent {
     KLOVPoint2D turn;
     turn[1 - j] = found.by[1 - j];
     for (int i = 0; i < kMaxTurnHalvings; ++i, turn *= 0.5) {
-      const KLOVPoint2D raw = aroundPole(_uv + withinHalfTurn(turn));
+      const KLOVPoint2D raw = inTurnRoundPole(_uv + withinHalfTurn(turn), _uv);
       const KLOVPoint2D trial = confine(raw);
       if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) break;
       const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;
@@ -547,7 +533,7 @@ class Descent {
     }
     if (!best) return false;
     // Kept in the current turn, where the edge repeats.
-    const KLOVPoint2D trial = confine(aroundPole(*best));
+    const KLOVPoint2D trial = confine(inTurnRoundPole(*best, _uv));
     accept(trial, _frameAt(trial, *_spare) - _target);
     return true;
   }
@@ -579,7 +565,7 @@ class Descent {
 
   /// Tries a move that keeps the point where it is, to rounding, and takes it unless it comes farther than `bound`.
   bool tryTurn(const KLOVPoint2D& move, double bound) {
-    const KLOVPoint2D raw = aroundPole(_uv + withinHalfTurn(move));
+    const KLOVPoint2D raw = inTurnRoundPole(_uv + withinHalfTurn(move), _uv);
     const KLOVPoint2D trial = confine(raw);
     if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) return false;
     const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;

@@ -579,6 +579,9 @@ TEST(Newton, TurnsRoundThePolesOfNetsTowardsTheTargetAndKeepsTheirTurn) {
       for (int k = 0; k < 12; ++k) {
         const KLOVPoint3D p = pole + random.point(1.0).Normalize() * (1e-6 * c.size);
         const double nearest = dense.nearest(p);
+        const KLOVPoint2D foot = c.surface->invert(p);
+        EXPECT_LE(c.surface->eval(foot).DistanceTo(p), nearest + c.tolerance * c.size) << "for " << p;
+        EXPECT_TRUE(isInTurn(foot)) << foot << " for " << p;
         for (int m = 0; m < 8; ++m) {
           const KLOVPoint2D guess(around.locate((m + 0.5) / 8), edge);
           const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
