@@ -48,10 +48,11 @@ class KLOV_GEOMETRY_API Gk_BaseSurface3 : public KLOVReferenceCount {
 
   /// Descends from `guess` to a locally nearest point, never to a farther one. The result is continuous with the
   /// guess: a periodic parameter goes wherever the descent takes it, across a seam into the next turn, and is never
-  /// moved by a period. A range that the surface does not close over bounds its parameter, and the descent slides
-  /// along it. A guess inside those bounds that hits `p` is returned as it is. The frame comes back with size 3, filled
-  /// at the result. One evaluation at the guess and one for each step tried; where a step leaves a range that may or
-  /// may not repeat, a few more the first time, to find out.
+  /// moved by a period, but on a pole or beside it, where it names only the direction off the pole: there it comes
+  /// back in the turn of the guess. A range that the surface does not close over bounds its parameter, and the descent
+  /// slides along it. A guess inside those bounds that hits `p` is returned as it is. The frame comes back with size 3,
+  /// filled at the result. One evaluation at the guess and one for each step tried; where a step leaves a range that
+  /// may or may not repeat, a few more the first time, to find out.
   virtual KLOVPoint2D invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const;
 
   /// One period of a periodic direction; else the unset domain.

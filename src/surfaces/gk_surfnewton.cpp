@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kMaxSteps = 50;
 constexpr int kMaxHalvings = 40;
+/// Of a turn round a pole whose model missed.
+constexpr int kMaxTurnHalvings = 12;
+/// The places along a pole at which the direction off it is tried, where no turn nearby leads to the target.
+constexpr int kEdgeSamples = 16;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 /// A tangent shorter than this part of the other, squared, is taken for that of an edge collapsed to a point.
 constexpr double kPoleRatio = 1e-12;
@@ -85,6 +89,9 @@ class Descent {
       _uv = start;
       _offset = _frameAt(_uv, *_at) - _target;
     }
+    // On a pole or beside it, a periodic coordinate along the edge is only the angle of a direction off the pole, and
+    // the steps that reached it may have turned it by any amount: whole turns bring it into the turn of the start.
+    _uv = inTurnRoundPole(_uv, start);
     return _uv;
   }
 
@@ -173,6 +180,7 @@ class Descent {
     KLOVPoint2D bend{};  ///< Added at the square of the share of `by` that is tried.
     /// For a stretched move, the coordinates that stretch: a coordinate beside them that takes Newton's step keeps it.
     std::array<bool, 2> stretches{true, true};
+    int inward = 0;  ///< For a turn, the sign of a move that leaves the pole.
   };
 
   /// Newton's step where that leads downhill, else that of the tangent plane, else each free coordinate's own. On an
@@ -266,6 +274,7 @@ class Descent {
     const KLOVPoint3D across = twist - first * (twist * first);
     const double rate = across.Length() / length;
     Move move{{}, Kind::Turn, j};
+    move.inward = inward;
     KLOVPoint3D direction = off;
     const bool turns = rate > 0.0 && std::isfinite(rate);
     if (turns) {
@@ -297,10 +306,57 @@ class Descent {
         direction = (first * std::cos(angle) + second * std::sin(angle)) * length;
       }
     }
-    const double slope = _offset * direction;
-    const double bend = _offset * (j == 0 ? frame.derivative(2, 0) : frame.derivative(0, 2));
-    if (slope < 0.0) move.by[j] = -inward * slope / (direction * direction + std::max(bend, 0.0));
+    move.by[j] = stepOff(direction, j, inward);
     return move;
+  }
+
+  /// The tangent plane's step off the pole on which coordinate `j` lies, along `direction`; none where that leads
+  /// away from the target.
+  double stepOff(const KLOVPoint3D& direction, int j, int inward) const {
+    const double slope = _offset * direction;
+    const double bend = _offset * (j == 0 ? _at->derivative(2, 0) : _at->derivative(0, 2));
+    return slope < 0.0 ? -inward * slope / (direction * direction + std::max(bend, 0.0)) : 0.0;
+  }
+
+  /// How straight the direction off the pole on which coordinate `j` lies, in `frame`, leads to the target: the
+  /// component of the way to the target along it.
+  double aimOffPole(const Gk_Flat3& frame, int j, int inward) const {
+    const KLOVPoint3D off = (j == 0 ? frame.uDeriv() : frame.vDeriv()) * static_cast<double>(inward);
+    return -(_offset * off) / off.Length();
+  }
+
+  /// Where the tangent along one coordinate is as short as along an edge collapsed to a pole and the other coordinate
+  /// `j` is bounded: `j`, and the side of its range (−1 or 1) nearer to it; −1 for `j` elsewhere.
+  std::pair<int, int> poleBeside() const {
+    const double su = _at->uDeriv() * _at->uDeriv();
+    const double sv = _at->vDeriv() * _at->vDeriv();
+    for (int j = 0; j < 2; ++j) {
+      const double off = j == 0 ? su : sv;
+      if (!bounds(j) || !(off > 0.0) || !((j == 0 ? sv : su) <= kPoleRatio * off)) continue;
+      const Gk_Domain& range = _limits[j].range;
+      return {j, _uv[j] - range.low() <= range.high() - _uv[j] ? -1 : 1};
+    }
+    return {-1, 0};
+  }
+
+  /// Where the turn of the period `range` that holds `t` starts. The upper end of a turn is its own.
+  static double turnStart(const Gk_Domain& range, double t) {
+    const double from = (t - range.low()) / range.length();
+    return range.low() + range.length() * (from > 0.0 ? std::ceil(from) - 1.0 : std::floor(from));
+  }
+
+  /// `uv` with the periodic coordinate along a pole beside the current point brought by whole turns into the turn
+  /// that holds `reference`. Round a pole that coordinate is only the angle of a direction off the pole: a move that
+  /// turns it a long way shifts the point by next to nothing, so no path follows it into another turn.
+  KLOVPoint2D inTurnRoundPole(KLOVPoint2D uv, const KLOVPoint2D& reference) const {
+    const int j = poleBeside().first;
+    if (j < 0) return uv;
+    const ParameterLimit& limit = _limits[1 - j];
+    if (!(limit.settled && limit.periodic && limit.range.isProper())) return uv;
+    const double period = limit.range.length();
+    const double low = turnStart(limit.range, reference[1 - j]);
+    uv[1 - j] -= period * std::floor((uv[1 - j] - low) / period);
+    return uv;
   }
 
   /// The move that reaches the same point as `move` and turns a periodic parameter by no more than half a period. Near
@@ -340,8 +396,9 @@ class Descent {
 
   /// Moves closer if it can, and says whether another step is worth taking. Leaves the frame at the current point,
   /// where it was evaluated when the point was tried.
-  bool step() {
-    const Move found = direction();
+  bool step() { return stepBy(direction()); }
+
+  bool stepBy(const Move& found) {
     if (found.kind != Kind::Stretched) _stretch = 1.0;
     KLOVPoint2D move = found.by;
     KLOVPoint2D bend = found.bend * (_stretch * _stretch);
@@ -380,8 +437,9 @@ class Descent {
     };
     // The sides of the ranges that the full move crosses.
     std::array<int, 2> crossed{0, 0};
+    if (found.kind != Kind::Turn && ontoPole(move)) return true;
     for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, halve(move), bend *= 0.25, reach *= 0.5) {
-      const KLOVPoint2D raw = _uv + withinHalfTurn(move + bend);
+      const KLOVPoint2D raw = inTurnRoundPole(_uv + withinHalfTurn(move + bend), _uv);
       if (i == 0) crossed = {sideBeyond(0, raw[0]), sideBeyond(1, raw[1])};
       const KLOVPoint2D trial = confine(raw);
       if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) break;
@@ -396,17 +454,100 @@ class Descent {
         return true;
       }
     }
+    if (found.kind == Kind::Turn) return aimRoundPole(found);
     return holdAt(crossed);
+  }
+
+  /// Beside an edge collapsed to a pole, Newton's model of the distance holds only roughly: the coordinate along the
+  /// edge is the angle round the pole, whose tangent is short. Where the move heads for the edge and would cover at
+  /// least half the way to it, the pole itself is tried, and taken if it comes nearer: from there the descent turns
+  /// to the direction off the pole that leads to the target, and needs no steps that halve the gap each time.
+  bool ontoPole(const KLOVPoint2D& move) {
+    const auto [j, side] = poleBeside();
+    if (j < 0 || isOnBound(j, side)) return false;
+    const Gk_Domain& range = _limits[j].range;
+    const double edge = side < 0 ? range.low() : range.high();
+    if (!(move[j] * side > 0.0 && 2.0 * std::abs(move[j]) >= std::abs(edge - _uv[j]))) return false;
+    KLOVPoint2D onPole = _uv;
+    onPole[j] = edge;
+    const KLOVPoint3D offset = _frameAt(onPole, *_spare) - _target;
+    if (!(offset.Length() < _offset.Length() && offset.Length() <= _startDistance)) return false;
+    accept(onPole, offset);
+    return true;
+  }
+
+  /// Where the turn round a pole that the model of the direction off it gives does not lead to a gain, that model
+  /// missed how the direction turns along the edge, as it may on a net. Then the turn alone is taken, or the shorter
+  /// part of it that first points the direction off the pole more straight to the target, as the frame there shows;
+  /// the next step starts from there. Where no part of the turn does, the step goes straight off the pole, if that
+  /// leads to the target. Where that does not either, the direction may still lead there elsewhere along the edge,
+  /// which is all one point: the edge is searched for it.
+  bool aimRoundPole(const Move& found) {
+    const int j = found.offPole;
+    const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
+    // Where the surface does not leave the point either way, it has no direction to turn to.
+    if (_leavingPole || !(offPole > 0.0)) return false;
+    const double aim = aimOffPole(*_at, j, found.inward);
+    KLOVPoint2D turn;
+    turn[1 - j] = found.by[1 - j];
+    for (int i = 0; i < kMaxTurnHalvings; ++i, turn *= 0.5) {
+      const KLOVPoint2D raw = inTurnRoundPole(_uv + withinHalfTurn(turn), _uv);
+      const KLOVPoint2D trial = confine(raw);
+      if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) break;
+      const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;
+      if (!isSettledFor(raw) && !settleAcross(raw, trial)) return true;
+      const double bound = _offset.Length() + noise() + std::sqrt(kPoleRatio) * offPole * std::abs(turn[1 - j]);
+      if (offset.Length() <= bound && aimOffPole(*_spare, j, found.inward) > aim) {
+        accept(trial, offset);
+        return true;
+      }
+    }
+    Move straight{{}, Kind::Turn, j};
+    straight.inward = found.inward;
+    straight.by[j] =
+        stepOff((j == 0 ? _at->uDeriv() : _at->vDeriv()) * static_cast<double>(found.inward), j, found.inward);
+    _leavingPole = true;
+    const bool moved = (straight.by[j] != 0.0 && stepBy(straight)) || turnToBestOfEdge(j, found.inward, aim);
+    _leavingPole = false;
+    return moved;
+  }
+
+  /// Turns to the best aimed of `kEdgeSamples` even places along the pole on which coordinate `j` lies, if it leads
+  /// to the target and better than `aim`. Only an edge of a known range is searched.
+  bool turnToBestOfEdge(int j, int inward, double aim) {
+    const ParameterLimit& edge = _limits[1 - j];
+    if (!(edge.settled && edge.range.isProper())) return false;
+    const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
+    const double bound = _offset.Length() + noise() + std::sqrt(kPoleRatio) * offPole * edge.range.length();
+    std::optional<KLOVPoint2D> best;
+    double bestAim = std::max(aim, noise());
+    for (int k = 0; k <= kEdgeSamples; ++k) {
+      KLOVPoint2D at = _uv;
+      at[1 - j] = edge.range.locate(static_cast<double>(k) / kEdgeSamples);
+      const KLOVPoint3D offset = _frameAt(at, *_spare) - _target;
+      const double sampleAim = aimOffPole(*_spare, j, inward);
+      if (offset.Length() <= bound && sampleAim > bestAim) {
+        best = at;
+        bestAim = sampleAim;
+      }
+    }
+    if (!best) return false;
+    // Kept in the current turn, where the edge repeats.
+    const KLOVPoint2D trial = confine(inTurnRoundPole(*best, _uv));
+    accept(trial, _frameAt(trial, *_spare) - _target);
+    return true;
   }
 
   /// A turn round a pole leaves the point where it is, and only readies the step off it. Yet the point there is
   /// evaluated with an error of its own, which a turn may show: as far as a tangent short enough to count for a pole's
   /// would move it, beyond `distance`.
   bool turnRoundPole(const Move& found, const KLOVPoint2D& move, double distance) {
-    if (found.kind != Kind::Turn || (move[0] == 0.0 && move[1] == 0.0)) return false;
+    if (found.kind != Kind::Turn) return false;
     const int j = found.offPole;
     const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
-    return tryTurn(move, distance + std::sqrt(kPoleRatio) * offPole * std::abs(move[1 - j]));
+    const bool turns = move[0] != 0.0 || move[1] != 0.0;
+    return (turns && tryTurn(move, distance + std::sqrt(kPoleRatio) * offPole * std::abs(move[1 - j]))) ||
+           aimRoundPole(found);
   }
 
   /// A move cut off at a bound keeps its direction only within the range, and its halvings approach the edge by half
@@ -424,7 +565,7 @@ class Descent {
 
   /// Tries a move that keeps the point where it is, to rounding, and takes it unless it comes farther than `bound`.
   bool tryTurn(const KLOVPoint2D& move, double bound) {
-    const KLOVPoint2D raw = _uv + withinHalfTurn(move);
+    const KLOVPoint2D raw = inTurnRoundPole(_uv + withinHalfTurn(move), _uv);
     const KLOVPoint2D trial = confine(raw);
     if (!trial.IsFinite() || (trial[0] == _uv[0] && trial[1] == _uv[1])) return false;
     const KLOVPoint3D offset = _frameAt(trial, *_spare) - _target;
@@ -457,6 +598,7 @@ class Descent {
   /// For each coordinate, the side of its range on which it counts as on the bound although it lies a little inside.
   std::array<int, 2> _held{0, 0};
   double _trustedReach = std::numeric_limits<double>::infinity();  ///< Of the last step taken on trust.
+  bool _leavingPole = false;                                       ///< While the step straight off a pole is tried.
 };
 
 template <class Evaluate>

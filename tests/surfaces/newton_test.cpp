@@ -481,4 +481,133 @@ TEST(Newton, ReachesTheFootFromBesideTheCentreOfSpheresAndEllipsoidsWhereverItSt
   }
 }
 
+/// A net with its v edges collapsed to poles, or an offset of one.
+struct PoleCase {
+  std::string name;
+  Gk_BaseSurface3Handle surface;
+  KLOVBSplineNetDef3D net;
+  double size;
+  /// How far short of the nearest point beside a pole the descent may stop, as a share of `size`.
+  double tolerance = 1e-12;
+};
+
+/// A sphere of radius 0.8 some 50 sizes from the origin as an exact rational net, periodic in u round its axis over
+/// [0, 2π], and v over [−π/2, π/2] from pole to pole.
+KLOVBSplineNetDef3D sphereNet() {
+  const KLOVPoint3D centre(70.3, -41.9, 55.1);
+  const double radius = 0.8;
+  const double corner = std::sqrt(0.5);
+  KLOVPolynetWeightPoint3D net(9, 5);
+  const double meridian[5][3] = {{0, -1, 1}, {1, -1, corner}, {1, 0, 1}, {1, 1, corner}, {0, 1, 1}};
+  for (int i = 0; i < 9; ++i) {
+    const double angle = i * kPi / 4;
+    const double reach = i % 2 == 0 ? 1.0 : 1.0 / corner;
+    for (int j = 0; j < 5; ++j) {
+      const auto& [across, up, weight] = meridian[j];
+      const KLOVPoint3D away(across * reach * std::cos(angle), across * reach * std::sin(angle), up);
+      net[i][j] = {centre + away * radius, weight * (i % 2 == 0 ? 1.0 : corner), true};
+    }
+  }
+  const Breaks quarters{{0, 2}, {kPi / 2, 2}, {kPi, 2}, {3 * kPi / 2, 2}, {2 * kPi, 2}};
+  return {partitionOf(2, quarters), partitionOf(2, {{-kPi / 2, 2}, {0, 2}, {kPi / 2, 2}}), net, true, false};
+}
+
+/// A bicubic fan of 150° about its pole at v = 0, curving down from it, some 50 sizes from the origin.
+KLOVBSplineNetDef3D fanNet() {
+  const KLOVPoint3D pole(-60.7, 48.2, -51.3);
+  KLOVPolynetWeightPoint3D net(4, 4);
+  for (int i = 0; i < 4; ++i) {
+    const double angle = -1.3 + i * 2.6 / 3;
+    for (int j = 0; j < 4; ++j) {
+      const double reach = j / 3.0;
+      net[i][j] = {pole + KLOVPoint3D(reach * std::cos(angle), reach * std::sin(angle), -0.4 * reach * reach), 1.0,
+                   true};
+    }
+  }
+  return {partitionOf(3, {{0, 3}, {1, 3}}), partitionOf(3, {{0, 3}, {1, 3}}), net, false, false};
+}
+
+std::vector<PoleCase> poleCases() {
+  std::vector<Named<KLOVBSplineNetDef3D>> nets{{"sphere", sphereNet()}, {"fan", fanNet()}};
+  // Real faces whose v edges collapse: two that are not rational, with one pole, and a rational one that repeats in
+  // u, whose pole points differ in the last places.
+  if (!models().surfaces.empty()) {
+    for (const std::size_t index : {182, 183, 186}) {
+      nets.push_back({"model face " + std::to_string(index), models().surfaces[index].def});
+    }
+  }
+  std::vector<PoleCase> cases;
+  for (const auto& [name, def] : nets) {
+    KLOVBox3D box;
+    klov::detail::boxOfControlPoints(def, box);
+    const double size = (box.high() - box.low()).Length();
+    cases.push_back({name, new Gk_BSSurface3(def), def, size});
+    for (const double d : {0.01, -0.01, 0.1, -0.1}) {
+      // Beside the pole of some real faces, offset inwards by a tenth of their size, the offset's derivatives keep
+      // fewer digits, and the descent ends within a few millionths of the distance from the pole.
+      const double tolerance = d < -0.05 && name.find("model") == 0 ? 1e-11 : 1e-12;
+      cases.push_back({name + ", offset " + std::to_string(d), new Gk_OffsetSurface3(new Gk_BSSurface3(def), d * size),
+                       def, size, tolerance});
+    }
+  }
+  return cases;
+}
+
+// On a pole the tangent along the edge vanishes, so the descent must turn along the edge to the direction off the pole
+// that leads to the target before it can leave. The angle round a pole names no point: a periodic one stays in the
+// principal range of a guess within it.
+TEST(Newton, TurnsRoundThePolesOfNetsTowardsTheTargetAndKeepsTheirTurn) {
+  for (const PoleCase& c : poleCases()) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.net.vPole() != KLOVBSplineNetDef3D::UndeterminedPole && c.net.vPole() != 0);
+    const Gk_Span span = c.net.span();
+    const Gk_Domain& around = span.uDomain();
+    const auto isInTurn = [&](const KLOVPoint2D& uv) { return !c.net.isUPeriodic() || around.isContained(uv[0]); };
+    Random random(7);
+    for (const bool last : {false, true}) {
+      if (!(c.net.vPole() & (last ? KLOVBSplineNetDef3D::LastPole : KLOVBSplineNetDef3D::FirstPole))) continue;
+      const double edge = last ? span.vDomain().high() : span.vDomain().low();
+      const double inward = last ? -1.0 : 1.0;
+      Gk_Flat3 beside(2);
+      c.surface->eval({around.locate(0.3), edge + inward * 1e-9 * span.vDomain().length()}, &beside);
+      // How far in v a point lies a millionth of the size from the pole, roughly.
+      const double gap = 1e-6 * c.size / beside.vDeriv().Length();
+      const KLOVPoint3D pole = c.surface->eval({around.locate(0.3), edge});
+      const DenseSearch dense(*c.surface, {around, Gk_Domain(std::min(edge, edge + 3 * inward * gap),
+                                                             std::max(edge, edge + 3 * inward * gap))});
+      // A millionth of the size from the pole, from guesses on it at the wrong angle.
+      for (int k = 0; k < 12; ++k) {
+        const KLOVPoint3D p = pole + random.point(1.0).Normalize() * (1e-6 * c.size);
+        const double nearest = dense.nearest(p);
+        const KLOVPoint2D foot = c.surface->invert(p);
+        EXPECT_LE(c.surface->eval(foot).DistanceTo(p), nearest + c.tolerance * c.size) << "for " << p;
+        EXPECT_TRUE(isInTurn(foot)) << foot << " for " << p;
+        for (int m = 0; m < 8; ++m) {
+          const KLOVPoint2D guess(around.locate((m + 0.5) / 8), edge);
+          const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
+          EXPECT_LE(c.surface->eval(uv).DistanceTo(p), nearest + c.tolerance * c.size)
+              << "for " << p << " from " << guess;
+          EXPECT_TRUE(isInTurn(uv)) << uv << " for " << p << " from " << guess;
+        }
+      }
+      // On the pole or above it, from a hundredth of each range away.
+      for (int m = 0; m < 8; ++m) {
+        Gk_Flat3 frame(2);
+        const KLOVPoint3D onPole = c.surface->eval({around.locate((m + 0.5) / 8), edge}, &frame);
+        for (const double height : {0.0, 1e-3, -1e-3}) {
+          const KLOVPoint3D p = onPole + frame.normal() * (height * c.size);
+          for (const double aside : {-0.01, 0.01}) {
+            const KLOVPoint2D guess(around.locate((m + 0.5) / 8 + aside),
+                                    edge + inward * 0.01 * span.vDomain().length());
+            const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
+            EXPECT_LE(c.surface->eval(uv).DistanceTo(p), (std::abs(height) + 1e-12) * c.size)
+                << "for " << p << " from " << guess;
+            EXPECT_TRUE(isInTurn(uv)) << uv << " for " << p << " from " << guess;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
