@@ -277,6 +277,34 @@ std::vector<Stray> evenlyOverSpans(std::vector<Stray> strays, const std::vector<
   return strays;
 }
 
+/// The worst that the cubic misses the image by over the pieces that `strays` finds beyond the bound, judged at the
+/// middle of each piece.
+template <class Shape>
+double worstMiss(const KeptCubic& cubic, const std::vector<double>& parameters, const std::vector<Stray>& strays,
+                 const Shape& shape) {
+  const auto onCubic = [&](double s) { return cubic.fit.cubic.eval(s).GetCoords(); };
+  double worst = 0.0;
+  for (std::size_t k = 0; k + 1 < cubic.kept.size(); ++k) {
+    const int from = cubic.kept[k];
+    const int to = cubic.kept[k + 1];
+    if (strays[from] != Stray::Beyond) continue;
+    const KLOVPoint3D there = shape(from, to, 0.5 * (parameters[from] + parameters[to]));
+    const double miss = distanceToPiece(onCubic, cubic.fit.at[k], cubic.fit.at[k + 1], there);
+    worst = std::isnan(miss) ? kInfinite : std::max(worst, miss);
+  }
+  return worst;
+}
+
+/// Whether halving has stopped paying: the worst miss is no less than half what it was `kRoundsToGain` rounds before.
+/// Where the image is smooth, a cubic's error falls sixteenfold with each halving once the samples follow its turns;
+/// where it jumps, as where the nearest point of another image leaps from one leg to the next, the miss stays.
+bool hasStoppedGaining(const std::vector<double>& worstByRound) {
+  // Rounds enough for the samples of a span to come to follow the turns of a dense face.
+  constexpr std::size_t kRoundsToGain = 4;
+  const std::size_t n = worstByRound.size();
+  return n > kRoundsToGain && !(worstByRound[n - 1] < 0.5 * worstByRound[n - 1 - kRoundsToGain]);
+}
+
 /// The bound that the cubic keeps from the image: the caller's tolerance, but no finer than the drop distance, nor
 /// than rounding lets an interpolation of an image of this size keep.
 double boundFor(double tolerance, const KLOVPolygon3D& image) {
@@ -288,16 +316,17 @@ double boundFor(double tolerance, const KLOVPolygon3D& image) {
 /// the parameters where the image may turn a corner; they are among the samples, and the cubic may turn there too.
 /// Between them and the breakpoints of `knots` the samples stay evenly spaced.
 /// Samples that crowd so that more than three knots fall together throw as `crowding` says, when they are the first;
-/// samples added later are thinned instead.
+/// samples added later are thinned instead. The bound is no finer than `least`.
 template <class SampleAt, class ImageAt>
 KLOVCurve3DHandle curveThrough(std::vector<double> parameters, const Gk_Partition& knots,
                                const std::vector<double>& corners, const SampleAt& sampleAt, const ImageAt& imageAt,
-                               double tolerance, Crowding crowding, const Gk_Domain& range, Gk_Domain* domain) {
+                               double tolerance, Crowding crowding, const Gk_Domain& range, Gk_Domain* domain,
+                               double least = 0.0) {
   if (!check(!std::isnan(tolerance), kSource)) return {};
   KLOVPolygon3D first;
   for (const double t : parameters) first.add(imageAt(t));
   if (!checkFinite(first)) return {};
-  const double bound = boundFor(tolerance, first);
+  const double bound = std::max(boundFor(tolerance, first), least);
   std::vector<double> spans = corners;
   for (const Gk_BreakPt& b : knots.breaks()) spans.push_back(b.value);
   std::sort(spans.begin(), spans.end());
@@ -305,6 +334,7 @@ KLOVCurve3DHandle curveThrough(std::vector<double> parameters, const Gk_Partitio
   // Each sample is snapped once, however often the refinement looks at it.
   std::map<double, Sample> samples;
   bool isFirst = true;
+  std::vector<double> worstByRound;
   const auto fit = [&](const SampleGrid<1>& grid) {
     KLOVPolygon3D points;
     for (const double t : grid[0]) {
@@ -325,7 +355,10 @@ KLOVCurve3DHandle curveThrough(std::vector<double> parameters, const Gk_Partitio
       const double f = (t - ts[from]) / (ts[to] - ts[from]);
       return imageAt(t) + movedAt(from) * (1.0 - f) + movedAt(to) * f;
     };
-    return StrayIntervals<1>{evenlyOverSpans(straysOverKept(cubic, ts, shape, bound), ts, spans)};
+    std::vector<Stray> found = straysOverKept(cubic, ts, shape, bound);
+    worstByRound.push_back(worstMiss(cubic, ts, found, shape));
+    if (!check(!hasStoppedGaining(worstByRound), kSource)) found.assign(ts.size(), Stray::Within);
+    return StrayIntervals<1>{evenlyOverSpans(std::move(found), ts, spans)};
   };
   const KeptCubic result = refineSamples<1>({std::move(parameters)}, fit, strays, kSource);
   if (result.kept.empty()) return {};
@@ -452,9 +485,13 @@ class NearestOnImage {
   /// point, it keeps to the same leg of the image, where a grid point of another leg may lie nearer.
   double findFollowing(const KLOVPoint3D& target, double start) const { return findNear(target, start).at; }
 
-  /// The nearest point between the parameters found for the two samples on either side.
+  /// The nearest point between the parameters found for the two samples on either side. Newton's steps from midway
+  /// mostly settle on it at once; only where they do not, the whole piece is searched.
   double findBetween(const KLOVPoint3D& target, double low, double high) const {
-    return nearestOnPiece(_image, std::min(low, high), std::max(low, high), target).at;
+    const double from = std::min(low, high);
+    const double to = std::max(low, high);
+    if (const NearPoint near = distanceNear(_image, from, to, target, 0.5 * (from + to)); near.isFoot) return near.at;
+    return nearestOnPiece(_image, from, to, target).at;
   }
 
  private:
@@ -544,8 +581,15 @@ KLOVCurve3DHandle SampleMidCurveOfTwoPCurves(const SampledImage& driver, const S
     const KLOVPoint3D theirs = nearest.at(there);
     return Sample{(snapped(own, snapper) + snapped(theirs, snapper)) / 2.0, (own + theirs) / 2.0};
   };
+  // The midway curve is no surer than half the gap between the images: where they part farther than the tolerance,
+  // as images of one edge do not, the cubic is held to that.
+  double widestGap = 0.0;
+  for (const double t : driver.parameters) {
+    const KLOVPoint3D own = driver.image.at(t);
+    widestGap = std::max(widestGap, own.DistanceTo(nearest.at(otherAt(own, t))));
+  }
   return curveThrough(withCorners(driver.parameters, driver.corners), driver.image.curve.knots(), driver.corners,
-                      sampleAt, midwayAt, tolerance, Crowding::Thin, range, domain);
+                      sampleAt, midwayAt, tolerance, Crowding::Thin, range, domain, 0.5 * widestGap);
 }
 
 // On a plane

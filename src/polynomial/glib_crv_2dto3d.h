@@ -23,7 +23,8 @@
 // lies within max(`tolerance`, `Gk_Def::FuzzPos`, 1e-9 of the image's length) of the image, moved as the snapper moved
 // the samples on either side. The cubic turns a corner where the parameter curve has a knot of full multiplicity and,
 // on a net, where it crosses a knot line of full multiplicity; it is smooth elsewhere. Needing more than 65,536 added
-// samples is a failed check, and gives the cubic as it is. The handle is empty for a degenerate domain, for an image
+// samples, or a miss that four halvings have not halved, as where the image is not smooth, is a failed check, and
+// gives the cubic as it is. The handle is empty for a degenerate domain, for an image
 // within `GLIB_Shared::GetZero()` of one point, and if only one sample is kept.
 //
 // A definition that is not well formed, an image that is not finite and a tolerance that is NaN are a failed check and
@@ -56,8 +57,9 @@ KLOV_GEOMETRY_API KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve
 /// The curve midway between two images, over the domain of `curve1`. The image that takes fewer samples, or else the
 /// first, is sampled as on one net; each sample and its nearest point on the other image are snapped and averaged. The
 /// search for each nearest point begins where those of the neighbouring samples ended, so that it follows one leg of
-/// the other image where it passes near itself. It snaps with a default controller and always leaves the snapper
-/// with none.
+/// the other image where it passes near itself. The midway curve is no surer than half the widest gap between the
+/// images at the first samples, so where that is wider than the tolerance, as between images of one edge it is not,
+/// the cubic is held to it instead. It snaps with a default controller and always leaves the snapper with none.
 KLOV_GEOMETRY_API KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve1, const KLOVBSplineNetDef3D& net1,
                                                    const KLOVBSplineDef2D& curve2, const KLOVBSplineNetDef3D& net2,
                                                    KLOVSnapper3D& snapper, double tolerance, Gk_Domain* domain);

@@ -159,6 +159,7 @@ double distanceToPiece(const Curve& curve, double low, double high, const Point&
 struct NearPoint {
   double distance;
   bool isFoot;
+  double at = 0.0;  ///< Its parameter, where it is not a distance found otherwise.
 };
 
 /// The distance from `target` to a point of `curve(s)`, s in [low, high], near its foot: Newton steps from `guess`,
@@ -172,7 +173,7 @@ NearPoint distanceNear(const Curve& curve, double low, double high, const Point&
   constexpr double kRounding = 1e-12;   // Of a distance: what the rounding of the points leaves of it.
   double s = guess;
   Point at = curve(s);
-  NearPoint near{target.DistanceTo(at), false};
+  NearPoint near{target.DistanceTo(at), false, s};
   for (int step = 0; step < kSteps && near.distance > 0.0 && !near.isFoot; ++step) {
     const double before = std::max(low, s - kDifference * (high - low));
     const double after = std::min(high, s + kDifference * (high - low));
@@ -192,7 +193,7 @@ NearPoint distanceNear(const Curve& curve, double low, double high, const Point&
     }
     s = next;
     at = there;
-    near.distance = distance;
+    near = {distance, false, s};
   }
   return near;
 }
