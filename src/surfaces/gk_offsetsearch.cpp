@@ -156,13 +156,20 @@ KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
   if (isOfNet && isOnLine(*net)) return chain.map.apply(net->invert(target));
   const KLOVPoint3D p = isOfNet ? withinReach(*net, target, std::abs(chain.alongNormal)) : target;
   const Gk_BaseSurface3& reference = referenceOf(surface);
-  const KLOVPoint2D foot = reference.invert(p);
-  const double rounding = Gk_Def::FuzzReal * (p.Length() + std::abs(surface.offset()));
+  // Every offset within shares the innermost surface's normal, so the whole chain is one offset of that surface by the
+  // chain's distance: it is searched once, here, from the innermost surface's nearest point. To invert the reference
+  // instead would search each level again.
+  const Gk_BaseSurface3& innermost = chain.innermost ? *chain.innermost : reference;
+  const KLOVPoint2D innerFoot = innermost.invert(p);
+  const KLOVPoint2D foot = chain.innermost ? chain.map.apply(innerFoot) : innerFoot;
+  const double distance = chain.innermost ? std::abs(chain.alongNormal) : std::abs(surface.offset());
+  const double rounding = Gk_Def::FuzzReal * (p.Length() + distance);
   Gk_Flat3 best(kNewtonFrameSize);
   KLOVPoint2D uv = descendOnOffset(surface, p, foot, &best);
-  // No point of the offset comes nearer than the reference's nearest one, less the distance. That bound is met where
-  // the point lies beyond the offset, over the inside of the face; elsewhere another place may come nearer.
-  const double least = reference.eval(foot).DistanceTo(p) - std::abs(surface.offset());
+  // No point of the offset comes nearer than the innermost surface's nearest one, less the chain's distance. That bound
+  // is met where the point lies beyond the offset, over the inside of the face; elsewhere another place may come
+  // nearer.
+  const double least = innermost.eval(innerFoot).DistanceTo(p) - distance;
   if (isOfNet && best.location().DistanceTo(p) > least + rounding) {
     searchPatches(OffsetOfNet(surface, *net, chain), p, rounding, uv, best);
   }
