@@ -145,7 +145,36 @@ KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
   return descendToNearest(frameAt, surface, p, frame, guess, domainOf(reference), turn);
 }
 
-KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& target) {
+namespace {
+
+/// The offset within `surface`, through faces and offsets, whose reference holds no further offset.
+const Gk_OffsetSurface3& innermostOffsetOf(const Gk_OffsetSurface3& surface) {
+  const Gk_OffsetSurface3* offset = &surface;
+  for (const Gk_BaseSurface3* inner = offset->ReferenceSurface().get(); inner;) {
+    if (const auto* face = dynamic_cast<const Gk_Surface3*>(inner)) {
+      inner = face->getBase().get();
+    } else if (const auto* next = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
+      offset = next;
+      inner = next->ReferenceSurface().get();
+    } else {
+      inner = nullptr;
+    }
+  }
+  return *offset;
+}
+
+/// `uv` of the reference of `innermost`, in the parameters of `surface`, which holds it through faces and offsets: each
+/// face's map in turn, as their inversions apply them.
+KLOVPoint2D outwards(const Gk_BaseSurface3& surface, const Gk_OffsetSurface3& innermost, const KLOVPoint2D& uv) {
+  if (const auto* face = dynamic_cast<const Gk_Surface3*>(&surface)) {
+    return face->getMap().apply(outwards(*face->getBase(), innermost, uv));
+  }
+  if (&surface == &innermost) return uv;
+  return outwards(*static_cast<const Gk_OffsetSurface3&>(surface).ReferenceSurface(), innermost, uv);
+}
+
+/// The search on an offset whose reference, through faces, is no offset.
+KLOVPoint2D nearestOnSingleOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& target) {
   const OffsetChain chain = offsetChainOf(surface);
   const auto* net = dynamic_cast<const Gk_BSSurface3*>(chain.innermost);
   // Seen from far off, the nearest point of an offset of a net is the one farthest towards the point, as it is for the
@@ -156,20 +185,13 @@ KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
   if (isOfNet && isOnLine(*net)) return chain.map.apply(net->invert(target));
   const KLOVPoint3D p = isOfNet ? withinReach(*net, target, std::abs(chain.alongNormal)) : target;
   const Gk_BaseSurface3& reference = referenceOf(surface);
-  // Every offset within shares the innermost surface's normal, so the whole chain is one offset of that surface by the
-  // chain's distance: it is searched once, here, from the innermost surface's nearest point. To invert the reference
-  // instead would search each level again.
-  const Gk_BaseSurface3& innermost = chain.innermost ? *chain.innermost : reference;
-  const KLOVPoint2D innerFoot = innermost.invert(p);
-  const KLOVPoint2D foot = chain.innermost ? chain.map.apply(innerFoot) : innerFoot;
-  const double distance = chain.innermost ? std::abs(chain.alongNormal) : std::abs(surface.offset());
-  const double rounding = Gk_Def::FuzzReal * (p.Length() + distance);
+  const KLOVPoint2D foot = reference.invert(p);
+  const double rounding = Gk_Def::FuzzReal * (p.Length() + std::abs(surface.offset()));
   Gk_Flat3 best(kNewtonFrameSize);
   KLOVPoint2D uv = descendOnOffset(surface, p, foot, &best);
-  // No point of the offset comes nearer than the innermost surface's nearest one, less the chain's distance. That bound
-  // is met where the point lies beyond the offset, over the inside of the face; elsewhere another place may come
-  // nearer.
-  const double least = innermost.eval(innerFoot).DistanceTo(p) - distance;
+  // No point of the offset comes nearer than the reference's nearest one, less the distance. That bound is met where
+  // the point lies beyond the offset, over the inside of the face; elsewhere another place may come nearer.
+  const double least = reference.eval(foot).DistanceTo(p) - std::abs(surface.offset());
   if (isOfNet && best.location().DistanceTo(p) > least + rounding) {
     searchPatches(OffsetOfNet(surface, *net, chain), p, rounding, uv, best);
   }
@@ -184,6 +206,20 @@ KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
     uv = part.best();
   }
   return uv;
+}
+
+}  // namespace
+
+KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& target) {
+  const Gk_OffsetSurface3& innermost = innermostOffsetOf(surface);
+  const OffsetChain chain = offsetChainOf(surface);
+  if (&innermost == &surface || !chain.innermost) return nearestOnSingleOffset(surface, target);
+  // Every offset within takes its normal from the reference of the innermost one, so the whole chain is one offset of
+  // that reference by the sum of their distances, each turned round by the faces that turn the normal round. It is
+  // searched once, as that one offset: a search level by level would search each level again.
+  const double sense = chain.normalSign * offsetChainOf(*innermost.ReferenceSurface()).normalSign;
+  const Gk_OffsetSurface3 flat(Gk_OffsetSurface3Def(innermost.ReferenceSurface(), sense * chain.alongNormal));
+  return outwards(surface, innermost, nearestOnSingleOffset(flat, target));
 }
 
 }  // namespace klov::detail
