@@ -180,8 +180,7 @@ KLOVPoint2D nearestOnSingleOffset(const Gk_OffsetSurface3& surface, const KLOVPo
   // Seen from far off, the nearest point of an offset of a net is the one farthest towards the point, as it is for the
   // net itself; the offset lies within the distance of the net.
   const bool isOfNet = net && net->isWellFormed();
-  // Without a normal, every offset is the net itself, however deeply nested: a search along normals would find nothing
-  // else, and each level would search again.
+  // Without a normal, every offset is the net itself: a search along normals would find nothing else.
   if (isOfNet && isOnLine(*net)) return chain.map.apply(net->invert(target));
   const KLOVPoint3D p = isOfNet ? withinReach(*net, target, std::abs(chain.alongNormal)) : target;
   const Gk_BaseSurface3& reference = referenceOf(surface);
