@@ -145,14 +145,42 @@ KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
   return descendToNearest(frameAt, surface, p, frame, guess, domainOf(reference), turn);
 }
 
-KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& target) {
+namespace {
+
+/// The offset within `surface`, through faces and offsets, whose reference holds no further offset.
+const Gk_OffsetSurface3& innermostOffsetOf(const Gk_OffsetSurface3& surface) {
+  const Gk_OffsetSurface3* offset = &surface;
+  for (const Gk_BaseSurface3* inner = offset->ReferenceSurface().get(); inner;) {
+    if (const auto* face = dynamic_cast<const Gk_Surface3*>(inner)) {
+      inner = face->getBase().get();
+    } else if (const auto* next = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
+      offset = next;
+      inner = next->ReferenceSurface().get();
+    } else {
+      inner = nullptr;
+    }
+  }
+  return *offset;
+}
+
+/// `uv` of the reference of `innermost`, in the parameters of `surface`, which holds it through faces and offsets: each
+/// face's map in turn, as their inversions apply them.
+KLOVPoint2D outwards(const Gk_BaseSurface3& surface, const Gk_OffsetSurface3& innermost, const KLOVPoint2D& uv) {
+  if (const auto* face = dynamic_cast<const Gk_Surface3*>(&surface)) {
+    return face->getMap().apply(outwards(*face->getBase(), innermost, uv));
+  }
+  if (&surface == &innermost) return uv;
+  return outwards(*static_cast<const Gk_OffsetSurface3&>(surface).ReferenceSurface(), innermost, uv);
+}
+
+/// The search on an offset whose reference, through faces, is no offset.
+KLOVPoint2D nearestOnSingleOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& target) {
   const OffsetChain chain = offsetChainOf(surface);
   const auto* net = dynamic_cast<const Gk_BSSurface3*>(chain.innermost);
   // Seen from far off, the nearest point of an offset of a net is the one farthest towards the point, as it is for the
   // net itself; the offset lies within the distance of the net.
   const bool isOfNet = net && net->isWellFormed();
-  // Without a normal, every offset is the net itself, however deeply nested: a search along normals would find nothing
-  // else, and each level would search again.
+  // Without a normal, every offset is the net itself: a search along normals would find nothing else.
   if (isOfNet && isOnLine(*net)) return chain.map.apply(net->invert(target));
   const KLOVPoint3D p = isOfNet ? withinReach(*net, target, std::abs(chain.alongNormal)) : target;
   const Gk_BaseSurface3& reference = referenceOf(surface);
@@ -177,6 +205,20 @@ KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
     uv = part.best();
   }
   return uv;
+}
+
+}  // namespace
+
+KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& target) {
+  const Gk_OffsetSurface3& innermost = innermostOffsetOf(surface);
+  const OffsetChain chain = offsetChainOf(surface);
+  if (&innermost == &surface || !chain.innermost) return nearestOnSingleOffset(surface, target);
+  // Every offset within takes its normal from the reference of the innermost one, so the whole chain is one offset of
+  // that reference by the sum of their distances, each turned round by the faces that turn the normal round. It is
+  // searched once, as that one offset: a search level by level would search each level again.
+  const double sense = chain.normalSign * offsetChainOf(*innermost.ReferenceSurface()).normalSign;
+  const Gk_OffsetSurface3 flat(Gk_OffsetSurface3Def(innermost.ReferenceSurface(), sense * chain.alongNormal));
+  return outwards(surface, innermost, nearestOnSingleOffset(flat, target));
 }
 
 }  // namespace klov::detail

@@ -23,7 +23,8 @@ KLOVPoint2D descendOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D&
 
 /// The parameters of the offset's point nearest to `p`, from its reference's nearest point and from half a turn away
 /// from it, and where that does not settle it, from every patch of a B-spline reference that may come nearer and along
-/// the edges of bounds that cut the reference.
+/// the edges of bounds that cut the reference. Offsets nested through faces are searched as one offset of the innermost
+/// one's reference, whose normal they all share.
 KLOVPoint2D nearestOnOffset(const Gk_OffsetSurface3& surface, const KLOVPoint3D& p);
 
 }  // namespace klov::detail
