@@ -206,6 +206,11 @@ struct SampledCubic {
   std::vector<double> at;  ///< For each sample, the parameter of the nearest one kept at or before it.
 };
 
+/// Keeps in `way` the nearer of it and `other`, or the foot where they are as near.
+inline void nearer(NearPoint& way, const NearPoint& other) {
+  if (other.distance < way.distance || (other.isFoot && !(other.distance > way.distance))) way = other;
+}
+
 /// Whether each interval between neighbouring samples of a shape strays farther than `bound` from the cubic through
 /// them, the one way or the other: from the shape's probes to the cubic's piece between the samples, and back.
 /// `shape(k, t)` is the shape over interval k, so that it may move with the samples at its ends.
@@ -238,9 +243,6 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
       const double pair = there.DistanceTo(here);
       std::array<NearPoint, 2> ways{NearPoint{pair, false}, NearPoint{pair, false}};
       bool isStepped = false;
-      const auto nearer = [](NearPoint& way, const NearPoint& other) {
-        if (other.distance < way.distance || (other.isFoot && !(other.distance > way.distance))) way = other;
-      };
       const auto exceeds = [&](double threshold) {
         const auto isTold = [&] { return ways[0].distance <= threshold && ways[1].distance <= threshold; };
         if (isTold()) return false;

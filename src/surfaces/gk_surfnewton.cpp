@@ -398,8 +398,8 @@ class Descent {
   /// where it was evaluated when the point was tried.
   bool step() { return stepBy(direction()); }
 
-  bool stepBy(const Move& found) {
-    if (found.kind != Kind::Stretched) _stretch = 1.0;
+  /// The move that `found` asks for and its bend, the coordinates without a minimum stretched or taken round the bend.
+  std::pair<KLOVPoint2D, KLOVPoint2D> moveAndBend(const Move& found) const {
     KLOVPoint2D move = found.by;
     KLOVPoint2D bend = found.bend * (_stretch * _stretch);
     if (found.kind == Kind::Stretched) {
@@ -409,6 +409,12 @@ class Descent {
       if (round > 0.0) bend = {};
       for (int i = 0; i < 2; ++i) move[i] *= found.stretches[i] ? (round > 0.0 ? round : _stretch) : 1.0;
     }
+    return {move, bend};
+  }
+
+  bool stepBy(const Move& found) {
+    if (found.kind != Kind::Stretched) _stretch = 1.0;
+    auto [move, bend] = moveAndBend(found);
     const double distance = _offset.Length();
     const double rounding = noise();
     // Round a pole only the move off it shifts the point.
