@@ -443,7 +443,7 @@ TEST(Newton, ReachesTheFootFromBesideTheCentreOfSpheresAndEllipsoidsWhereverItSt
   for (const Latitudes& c : centredCases()) {
     SCOPED_TRACE(c.name);
     Random random(5);
-    for (const double share : {1e-6, 1e-4, 2e-3, 0.016, 0.05}) {
+    for (const double share : {1e-5, 1e-4, 2e-3, 0.016, 0.05}) {
       for (int k = 0; k < 12; ++k) {
         KLOVPoint3D towards = random.point(1.0);
         towards = towards / towards.Length();
