@@ -22,10 +22,10 @@
 // The counts below are the least: samples are added, by halving whole spans of the parameter curve, until the cubic
 // lies within max(`tolerance`, `Gk_Def::FuzzPos`, 1e-9 of the image's length) of the image, moved as the snapper moved
 // the samples on either side. The cubic turns a corner where the parameter curve has a knot of full multiplicity and,
-// on a net, where it crosses a knot line of full multiplicity; it is smooth elsewhere. Needing more than 65,536 added
-// samples, or a miss that four halvings have not halved, as where the image is not smooth, is a failed check, and
-// gives the cubic as it is. The handle is empty for a degenerate domain, for an image
-// within `GLIB_Shared::GetZero()` of one point, and if only one sample is kept.
+// on a net, where it crosses a knot line of full multiplicity; it is smooth elsewhere. Needing more than 16,384 added
+// samples (or four times the counts below, where that is more), or a miss that four halvings have not halved, as where
+// the image is not smooth, is a failed check, and gives the cubic as it is. The handle is empty for a degenerate
+// domain, for an image within `GLIB_Shared::GetZero()` of one point, and if only one sample is kept.
 //
 // A definition that is not well formed, an image that is not finite and a tolerance that is NaN are a failed check and
 // give the empty handle. Any number of threads may call in, each with a snapper of its own.

@@ -27,8 +27,11 @@ namespace klov::detail {
 /// Where an approximation is compared with its shape between two neighbouring samples, as fractions of the way.
 inline constexpr std::array<double, 3> kProbeFractions{0.25, 0.5, 0.75};
 
-/// The most samples that refinement adds along one direction; needing more is a failed check.
-inline constexpr std::size_t kMostAddedSamples = std::size_t{1} << 16;
+/// The most samples that refinement adds along one direction, or four times those it starts from where that is more;
+/// needing more is a failed check. Real shapes take a few thousand at the finest bound; a shape that takes more bends
+/// where it should not, as damaged data does.
+inline constexpr std::size_t kMostAddedSamples = std::size_t{1} << 14;
+inline constexpr std::size_t kMostAddedPerStart = 4;
 
 /// The most samples that refinement may take on a grid of several directions; needing more is a failed check. The
 /// densest real nets take half of it, and the fit costs more than the samples it has.
@@ -68,12 +71,14 @@ inline Stray strayOf(double distance, double bound) {
 /// approximation. `strays(approximation, grid)` tells how far it misses over each interval. Each round halves those
 /// beyond the bound, and their neighbours unless these are within half of it: a neighbour left twice as long would be
 /// where the next miss is. Where one beyond it is too short to halve, the error does not fall with halving, as at a
-/// pole; there, or where a direction would take more than `kMostAddedSamples` more, or a grid of several directions
+/// pole; there, or where a direction would take more than it may add, or a grid of several directions
 /// more than `kMostGridSamples` in all, the check under `source` fails and the approximation is returned as it is.
 template <std::size_t D, class Fit, class Strays>
 auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, const char* source) {
   std::array<std::size_t, D> most;
-  for (std::size_t d = 0; d < D; ++d) most[d] = grid[d].size() + kMostAddedSamples;
+  for (std::size_t d = 0; d < D; ++d) {
+    most[d] = grid[d].size() + std::max(kMostAddedSamples, kMostAddedPerStart * grid[d].size());
+  }
   for (;;) {
     auto approximation = fit(grid);
     const StrayIntervals<D> missed = strays(approximation, grid);
