@@ -13,7 +13,9 @@ namespace klov::detail {
 
 namespace {
 
-constexpr int kMaxSteps = 50;
+/// Beside a centre of curvature a stretched step grows from the tangent plane's by doubling, some twenty times where
+/// the target lies a millionth of the size from the centre, and a descent may need a few such runs.
+constexpr int kMaxSteps = 64;
 constexpr int kMaxHalvings = 40;
 /// Of a turn round a pole whose model missed.
 constexpr int kMaxTurnHalvings = 12;
@@ -247,6 +249,13 @@ class Descent {
   KLOVPoint2D bendOf(const KLOVPoint2D& by, const Quadratic& flat) const {
     if (!flat.hasMinimum()) return {};
     const Gk_Flat3& frame = *_at;
+    // The bend is measured by the tangents here, and holds only while the step changes them by a small part: beside a
+    // pole the tangent along the edge grows from next to nothing, and a bend that is short by it turns the point far.
+    const std::array<KLOVPoint3D, 2> change{frame.derivative(2, 0) * by[0] + frame.derivative(1, 1) * by[1],
+                                            frame.derivative(1, 1) * by[0] + frame.derivative(0, 2) * by[1]};
+    for (int i = 0; i < 2; ++i) {
+      if (!(change[i] * change[i] <= flat.diagonal[i])) return {};
+    }
     const KLOVPoint3D curve = secondOrder(by);
     const Quadratic back{{curve * frame.uDeriv(), curve * frame.vDeriv()}, flat.diagonal, flat.mixed};
     const KLOVPoint2D bend = back.minimum();
@@ -433,7 +442,9 @@ class Descent {
     // on trust, so that the foot is found where the target lies along its normal.
     const double promise = -(_offset * tangentMove);
     const bool onTrust = found.kind != Kind::Turn && std::min(reach * reach, promise) <= distance * rounding;
-    if (onTrust && !(reach < 0.5 * _trustedReach)) return false;
+    // A stretched move that grows because its last step gained at full length goes on until its gain shows.
+    const bool grows = found.kind == Kind::Stretched && _stretch > 1.0;
+    if (onTrust && !grows && !(reach < 0.5 * _trustedReach)) return false;
     const double fullReach = reach;
     // Off a pole, the turn sets the direction, and only the step off the pole shortens.
     const auto halve = [&found](KLOVPoint2D& by) {
@@ -456,7 +467,8 @@ class Descent {
         accept(trial, offset);
         // A step along a coordinate without a minimum that gains at its full length may gain more at twice it.
         _stretch = found.kind == Kind::Stretched && i == 0 ? 2.0 * _stretch : 1.0;
-        if (onTrust) _trustedReach = fullReach;
+        // Steps on trust go on only while they shrink fast, and a step that shows its gain ends such a run.
+        _trustedReach = onTrust ? fullReach : std::numeric_limits<double>::infinity();
         return true;
       }
     }

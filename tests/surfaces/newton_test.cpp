@@ -443,9 +443,11 @@ TEST(Newton, ReachesTheFootFromBesideTheCentreOfSpheresAndEllipsoidsWhereverItSt
   for (const Latitudes& c : centredCases()) {
     SCOPED_TRACE(c.name);
     Random random(5);
-    for (const double share : {1e-5, 1e-4, 2e-3, 0.016, 0.05}) {
-      for (int k = 0; k < 12; ++k) {
-        KLOVPoint3D towards = random.point(1.0);
+    // Beside a pole the tangent along it grows from nothing over a step off it, as the foot lies a little way off.
+    const KLOVPoint3D besidePole = c.surface->eval(KLOVPoint2D(0.54, -0.5 * kPi + 0.0195)) - c.centre;
+    for (const double share : {1e-6, 1e-5, 1e-4, 2e-3, 0.016, 0.05}) {
+      for (int k = 0; k <= 12; ++k) {
+        KLOVPoint3D towards = k < 12 ? random.point(1.0) : besidePole;
         towards = towards / towards.Length();
         const double near = share * c.size;
         const KLOVPoint3D p = c.centre + towards * near;
