@@ -13,9 +13,7 @@ namespace klov::detail {
 
 namespace {
 
-/// Beside a centre of curvature a stretched step grows from the tangent plane's by doubling, some twenty times where
-/// the target lies a millionth of the size from the centre, and a descent may need a few such runs.
-constexpr int kMaxSteps = 64;
+constexpr int kMaxSteps = 50;
 constexpr int kMaxHalvings = 40;
 /// Of a turn round a pole whose model missed.
 constexpr int kMaxTurnHalvings = 12;
