@@ -27,6 +27,8 @@ constexpr double kClearOfRounding = 1e6;
 
 /// How many times the rounding of one coordinate a tangent may take from the blends that form it.
 constexpr double kTangentRounding = 16.0;
+/// Of the parameters: a step inside this short is the rounding of the middle of the domain, which it leads to.
+constexpr double kMiddleRounding = 1e-12;
 
 KLOVPoint3D cross(const KLOVPoint3D& a, const KLOVPoint3D& b) { return KLOVPoint3D::VectorProduct(a, b); }
 
@@ -180,8 +182,10 @@ KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, co
     return frame.normal().Normalize();
   }
   const KLOVPoint2D step = stepInside(surface, uv);
-  // At the middle itself no step leads inside; the tangents are weighed as formed over a unit of the parameters.
-  const double reach = step.Length() > 0.0 ? step.Length() : 1.0;
+  // At the middle itself no step leads inside, but for the rounding of the middle; the tangents are weighed there as
+  // formed over a unit of the parameters.
+  const bool isMiddle = !(step.Length() > kMiddleRounding * (1.0 + uv.Length()));
+  const double reach = isMiddle ? 1.0 : step.Length();
   if (hasNormalBeyondRounding(frame, reach)) return frame.normal().Normalize();
 
   // At a pole, or within rounding of one, the normal is the limit from inside.

@@ -628,6 +628,33 @@ TEST(Offset, AnswersAnOffsetOfANetWhoseControlPointsCoincideWithParametersOfThat
   }
 }
 
+// A net a millionth as wide as it is long still has a normal well beyond rounding, also at the middle of its domain,
+// where the step inside that weighs its tangents is itself only rounding.
+TEST(Offset, KeepsItsDistanceFromAThinNetAtTheMiddleOfItsDomain) {
+  for (const double width : {1e-6, 1e-7}) {
+    const KLOVBSplineNetDef3D shape = makeNet({3, 3, Ends::Clamped}, {2, 2, Ends::Clamped}, false);
+    KLOVPolynetWeightPoint3D points(shape.uSize(), shape.vSize());
+    for (int i = 0; i < shape.uSize(); ++i) {
+      for (int j = 0; j < shape.vSize(); ++j) {
+        points[i][j] = {KLOVPoint3D(1 + i + 0.3 * std::sin(3.0 * j), 2 + width * (j + 0.2 * std::cos(2.0 * i)),
+                                    3 + width * 0.3 * std::sin(1.0 + i * j)),
+                        1.0, true};
+      }
+    }
+    const Gk_BaseSurface3Handle net =
+        new Gk_BSSurface3(shape.uKnots().Copy(), shape.vKnots().Copy(), points, false, false);
+    const Gk_OffsetSurface3 offset(net, 0.1);
+    const Gk_Span span = shape.span();
+    const KLOVPoint2D middle(span.uDomain().locate(0.5), span.vDomain().locate(0.5));
+    SCOPED_TRACE(testing::Message() << "width " << width << " at " << middle);
+    Gk_Flat3 frame(2);
+    const KLOVPoint3D base = net->eval(middle, &frame);
+    const KLOVPoint3D normal = KLOVPoint3D::VectorProduct(frame.uDeriv(), frame.vDeriv()).Normalize();
+    const KLOVPoint3D shift = offset.eval(middle, nullptr) - base;
+    EXPECT_NEAR(std::abs(shift * normal), 0.1, 1e-9);
+  }
+}
+
 TEST(Offset, InvertsOffsetsOfANetWhoseControlPointsCoincideButOneAsNearAsADenseSearch) {
   // The surface runs along the line from the common place to the lone point, so its tangents cross only in their
   // rounding: no normal, and every offset, nested through faces that reverse, keeps to the net.
