@@ -10,7 +10,9 @@
 // The power-basis forms are made from B-splines without weights. A rational one is replaced by a cubic through samples
 // of it, at least degree + 1 a span, and as many more as it takes to lie within the tolerance of the polynomial
 // library. Rational B-splines whose weights are not all positive are not sampled: where their weights sum to 0 they run
-// off to infinity, which no samples follow.
+// off to infinity, which no samples follow. Where the samples would have to come closer than a knot's tolerance, or a
+// curve would take more than 16,384 added samples (or four times its first ones), or a net more than 65,536 samples
+// in all, that is a failed check, and the cubic through the samples taken so far is the answer.
 
 /// An independent copy of a curve that is not rational; else an open cubic over the same domain, parametrised by chord
 /// length, or as the curve is where samples coincide. A curve that is not well formed, or rational with a weight that
