@@ -419,6 +419,13 @@ class Descent {
     return {move, bend};
   }
 
+  /// Halves a move. Off a pole the turn sets the direction, and only the step off the pole shortens.
+  static void halve(const Move& found, KLOVPoint2D& by) {
+    for (int k = 0; k < 2; ++k) {
+      if (found.offPole < 0 || k == found.offPole) by[k] *= 0.5;
+    }
+  }
+
   bool stepBy(const Move& found) {
     if (found.kind != Kind::Stretched) _stretch = 1.0;
     auto [move, bend] = moveAndBend(found);
@@ -444,16 +451,10 @@ class Descent {
     const bool grows = found.kind == Kind::Stretched && _stretch > 1.0;
     if (onTrust && !grows && !(reach < 0.5 * _trustedReach)) return false;
     const double fullReach = reach;
-    // Off a pole, the turn sets the direction, and only the step off the pole shortens.
-    const auto halve = [&found](KLOVPoint2D& by) {
-      for (int k = 0; k < 2; ++k) {
-        if (found.offPole < 0 || k == found.offPole) by[k] *= 0.5;
-      }
-    };
     // The sides of the ranges that the full move crosses.
     std::array<int, 2> crossed{0, 0};
     if (found.kind != Kind::Turn && ontoPole(move)) return true;
-    for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, halve(move), bend *= 0.25, reach *= 0.5) {
+    for (int i = 0; i < kMaxHalvings && reach > rounding; ++i, halve(found, move), bend *= 0.25, reach *= 0.5) {
       const KLOVPoint2D raw = inTurnRoundPole(_uv + withinHalfTurn(move + bend), _uv);
       if (i == 0) crossed = {sideBeyond(0, raw[0]), sideBeyond(1, raw[1])};
       const KLOVPoint2D trial = confine(raw);
