@@ -67,6 +67,10 @@ inline Stray strayOf(double distance, double bound) {
   return strayOf([distance](double threshold) { return !(distance <= threshold); }, bound);
 }
 
+/// Whether the interval between neighbouring parameters `low` and `high` can be halved: its halves must stay apart as
+/// knots.
+inline bool canHalve(double low, double high) { return high - low > 4.0 * Gk_Def::FuzzKnot; }
+
 /// Adds samples to `grid` until the approximation `fit(grid)` lies within its bound of the shape, and returns the
 /// approximation. `strays(approximation, grid)` tells how far it misses over each interval. Each round halves those
 /// beyond the bound, and their neighbours unless these are within half of it: a neighbour left twice as long would be
@@ -96,8 +100,7 @@ auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, con
         finer[d].push_back(params[k]);
         if (k + 1 == params.size() || !isToHalve(k)) continue;
         isMissed = isMissed || isBeyond(k);
-        // Halves must stay apart as knots.
-        if (params[k + 1] - params[k] > 4.0 * Gk_Def::FuzzKnot) {
+        if (canHalve(params[k], params[k + 1])) {
           finer[d].push_back(0.5 * (params[k] + params[k + 1]));
         } else {
           isStuck = isStuck || isBeyond(k);
