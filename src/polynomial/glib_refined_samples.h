@@ -206,6 +206,50 @@ NearPoint distanceNear(const Curve& curve, double low, double high, const Point&
   return near;
 }
 
+/// Where `shape(t)`, t in [t0, t1], runs back against its chord beside an end: the parameters of the point farthest
+/// behind its start where it leaves the start backwards, and of the point farthest beyond its end where it reaches
+/// the end from beyond. There a piece may run out and back between the probes, all of it off the cubic through the
+/// ends; a piece that runs ahead, as a piece between close samples does, turns back nowhere.
+template <class Shape>
+std::vector<double> turnsBack(const Shape& shape, double t0, double t1) {
+  constexpr double kLeaving = 1e-4;  // Of the piece: how far from an end the way it leaves is seen.
+  constexpr double kSection = std::numbers::phi - 1.0;
+  constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
+  const auto start = shape(t0);
+  const auto end = shape(t1);
+  const auto chord = end - start;
+  std::vector<double> turns;
+  for (const bool isStart : {true, false}) {
+    // How far ahead of the end along the chord: below 0 behind the start, or beyond the end.
+    const auto ahead = [&](double t) { return isStart ? (shape(t) - start) * chord : (end - shape(t)) * chord; };
+    if (!(ahead(isStart ? t0 + kLeaving * (t1 - t0) : t1 - kLeaving * (t1 - t0)) < 0.0)) continue;
+    // A golden-section search for the least of `ahead`, which runs from 0 at the end down and back up.
+    double low = t0;
+    double high = t1;
+    double inner = high - kSection * (high - low);
+    double outer = low + kSection * (high - low);
+    double atInner = ahead(inner);
+    double atOuter = ahead(outer);
+    for (int round = 0; round < kRounds; ++round) {
+      if (atInner < atOuter) {
+        high = outer;
+        outer = inner;
+        atOuter = atInner;
+        inner = high - kSection * (high - low);
+        atInner = ahead(inner);
+      } else {
+        low = inner;
+        inner = outer;
+        atInner = atOuter;
+        outer = low + kSection * (high - low);
+        atOuter = ahead(outer);
+      }
+    }
+    turns.push_back(atInner < atOuter ? inner : outer);
+  }
+  return turns;
+}
+
 /// A cubic through samples and where each sample lies on it. A sample that it passes by, lying too close to the one
 /// kept before it, is taken to lie there.
 template <int N>
@@ -236,9 +280,10 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
     const PointOf<N> end = onCubic(s1);
     const auto onShape = [&](double t) { return shape(k, t); };
     Stray stray = Stray::Within;
-    for (const double f : kProbeFractions) {
+    std::vector<double> probes = turnsBack(onShape, t0, t1);
+    for (const double f : kProbeFractions) probes.push_back(t0 + f * (t1 - t0));
+    for (const double t : probes) {
       // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
-      const double t = t0 + f * (t1 - t0);
       const PointOf<N> there = onShape(t);
       const double gone = there.DistanceTo(start);
       const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;

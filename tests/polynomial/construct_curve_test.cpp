@@ -127,6 +127,17 @@ double farthestFromImage(const KLOVCurve3DHandle& result, const Image& image, co
   return farthest;
 }
 
+/// The farthest that `result` strays from `image` over `domain`, either way, where the image may run back over itself:
+/// fine polylines of both, within `sag` of each, are matched by their shares of length.
+double farthestFromFoldedImage(const KLOVCurve3DHandle& result, const Image& image, const Gk_Domain& domain,
+                               double sag) {
+  const Gk_Domain range = result->getDomain();
+  const auto onResult = [&](double s) { return result->eval(s, nullptr); };
+  return farthestApart(finePolylineOf(image, domain.low(), domain.high(), 100, sag),
+                       finePolylineOf(onResult, range.low(), range.high(), 100, sag)) +
+         2.0 * sag;
+}
+
 /// The length of the diagonal of the box around a net's control points.
 double sizeOf(const KLOVBSplineNetDef3D& net) {
   KLOVPoint3D low(kInfinity, kInfinity, kInfinity);
@@ -323,6 +334,67 @@ TEST(ConstructCurve, FollowsAFaceWhereALineOfCornersLiesAHairFromASample) {
       ASSERT_TRUE(result);
       EXPECT_LE(farthestFromImage(result, image, curve.domain(), 0.01 * kTolerance), kTolerance);
     }
+  }
+}
+
+TEST(ConstructCurve, SeesAShortPieceOutAndBackOrSaysSo) {
+  // Each parameter curve starts or ends with a short piece out and back, well within the first or last sixth, that
+  // leaves the image by about 20 times the tolerance. The cubic follows it, or a failed check says that it does not.
+  constexpr double kTolerance = 1e-5;
+  const KLOVBSplineDef2D outAndBack = curveOf(3, {{0, 3}, {1, 3}}, {{0.2, 0.5}, {0.2, 0.49}, {0.2, 0.9}, {0.2, 0.9}});
+  KLOVBSplineDef2D backAtTheEnd = outAndBack.Copy();
+  backAtTheEnd.reverse();
+  const Gk_BSSurface3 flat(sheet());
+  const struct {
+    const char* name;
+    KLOVBSplineDef2D curve;
+    const Gk_BaseSurface3& surface;
+    std::function<KLOVCurve3DHandle(const KLOVBSplineDef2D&, KLOVSnapper3D&)> run;
+  } cases[] = {
+      {"at the start, on a net", outAndBack, flat,
+       [](const KLOVBSplineDef2D& c, KLOVSnapper3D& s) { return ConstructCurve(c, sheet(), s, kTolerance, nullptr); }},
+      {"at the end, on a net", backAtTheEnd, flat,
+       [](const KLOVBSplineDef2D& c, KLOVSnapper3D& s) { return ConstructCurve(c, sheet(), s, kTolerance, nullptr); }},
+  };
+  for (const auto& [name, curve, surface, run] : cases) {
+    SCOPED_TRACE(name);
+    KLOVSnapper3D snapper;
+    const ReportLog log;
+    const KLOVCurve3DHandle result = run(curve, snapper);
+    ASSERT_TRUE(result);
+    const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+    if (log.entries().empty()) {
+      EXPECT_LE(farthestFromFoldedImage(result, image, curve.domain(), 0.01 * kTolerance), kTolerance);
+    }
+  }
+}
+
+TEST(ConstructCurve, SeesAShortPieceOutAndBackOfARealCurveOrSaysSo) {
+  // A real curve drawn into a real flat face, one of its coordinates left out, runs back a little at its start.
+  SKIP_WITHOUT_MODELS();
+  const KLOVBSplineNetDef3D& net = models().surfaces.at(22).def;
+  const Gk_BSSurface3 surface(net);
+  KLOVBSplineDef2D curve = flatten(models().curves.at(154).def).Copy();
+  const Gk_Domain u = net.uKnots().domain();
+  const Gk_Domain v = net.vKnots().domain();
+  double low = kInfinity;
+  double high = -kInfinity;
+  for (const KLOVWeightPoint2D& point : curve.controlPoints()) {
+    low = std::min(low, point.GetCoords()[1]);
+    high = std::max(high, point.GetCoords()[1]);
+  }
+  for (KLOVWeightPoint2D& point : curve.controlPoints()) {
+    const double along = 0.05 + 0.9 * (point.GetCoords()[1] - low) / (high - low);
+    point = {{u.locate(0.05), v.locate(along)}, point.GetWeight(), true};
+  }
+  const double tolerance = 1e-7 * sizeOf(net);
+  KLOVSnapper3D snapper;
+  const ReportLog log;
+  const KLOVCurve3DHandle result = ConstructCurve(curve, net, snapper, tolerance, nullptr);
+  ASSERT_TRUE(result);
+  const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+  if (log.entries().empty()) {
+    EXPECT_LE(farthestFromFoldedImage(result, image, curve.domain(), 0.01 * tolerance), tolerance);
   }
 }
 
