@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -206,19 +207,26 @@ NearPoint distanceNear(const Curve& curve, double low, double high, const Point&
   return near;
 }
 
-/// Where `shape(t)`, t in [t0, t1], runs back against its chord beside an end: the parameters of the point farthest
-/// behind its start where it leaves the start backwards, and of the point farthest beyond its end where it reaches
-/// the end from beyond. There a piece may run out and back between the probes, all of it off the cubic through the
-/// ends; a piece that runs ahead, as a piece between close samples does, turns back nowhere.
-template <class Shape>
-std::vector<double> turnsBack(const Shape& shape, double t0, double t1) {
+/// The parameters in a piece of a shape where it runs back against its chord beside an end; at most two.
+struct TurnsBack {
+  std::array<double, 2> at{};
+  std::size_t count = 0;
+
+  const double* begin() const { return at.data(); }
+  const double* end() const { return at.data() + count; }
+};
+
+/// Where `shape(t)`, t in [t0, t1], from `start` to `end`, runs back against its chord beside an end: the parameters
+/// of the point farthest behind its start where it leaves the start backwards, and of the point farthest beyond its
+/// end where it reaches the end from beyond. There a piece may run out and back between the probes, all of it off the
+/// cubic through the ends; a piece that runs ahead, as one between close samples does, turns back nowhere.
+template <class Shape, class Point>
+TurnsBack turnsBack(const Shape& shape, double t0, double t1, const Point& start, const Point& end) {
   constexpr double kLeaving = 1e-4;  // Of the piece: how far from an end the way it leaves is seen.
   constexpr double kSection = std::numbers::phi - 1.0;
   constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
-  const auto start = shape(t0);
-  const auto end = shape(t1);
-  const auto chord = end - start;
-  std::vector<double> turns;
+  const Point chord = end - start;
+  TurnsBack turns;
   for (const bool isStart : {true, false}) {
     // How far ahead of the end along the chord: below 0 behind the start, or beyond the end.
     const auto ahead = [&](double t) { return isStart ? (shape(t) - start) * chord : (end - shape(t)) * chord; };
@@ -245,7 +253,7 @@ std::vector<double> turnsBack(const Shape& shape, double t0, double t1) {
         atOuter = ahead(outer);
       }
     }
-    turns.push_back(atInner < atOuter ? inner : outer);
+    turns.at[turns.count++] = atInner < atOuter ? inner : outer;
   }
   return turns;
 }
@@ -280,9 +288,12 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
     const PointOf<N> end = onCubic(s1);
     const auto onShape = [&](double t) { return shape(k, t); };
     Stray stray = Stray::Within;
-    std::vector<double> probes = turnsBack(onShape, t0, t1);
-    for (const double f : kProbeFractions) probes.push_back(t0 + f * (t1 - t0));
-    for (const double t : probes) {
+    // The cubic passes through the samples, so its ends are the shape's.
+    std::array<double, kProbeFractions.size() + 2> probes{};
+    std::size_t count = 0;
+    for (const double f : kProbeFractions) probes[count++] = t0 + f * (t1 - t0);
+    for (const double t : turnsBack(onShape, t0, t1, start, end)) probes[count++] = t;
+    for (const double t : std::span(probes).first(count)) {
       // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
       const PointOf<N> there = onShape(t);
       const double gone = there.DistanceTo(start);
