@@ -4,9 +4,10 @@
 // to the library.
 //
 // An approximation is judged only where it is free: between neighbouring samples. There it is compared with the shape
-// at a quarter, half and three quarters of the way, where the error of a cubic through the two ends peaks, and each
-// interval that strays is halved. A cubic's error falls sixteenfold with each halving, so a few rounds suffice, and
-// each round costs as much as the samples it has.
+// at a quarter, half and three quarters of the way, where the error of a cubic through the two ends peaks, and where
+// the shape runs back beside an end, which those probes may pass by; each interval that strays is halved. A cubic's
+// error falls sixteenfold with each halving, so a few rounds suffice, and each round costs as much as the samples it
+// has.
 
 #include <algorithm>
 #include <array>
