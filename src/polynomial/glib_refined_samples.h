@@ -51,6 +51,10 @@ enum class Stray { Within, Near, Beyond };  ///< within half of what is allowed,
 template <std::size_t D>
 using StrayIntervals = std::array<std::vector<Stray>, D>;
 
+/// The least share of the way that a probe of the cubic at its own fraction lies from every probe of the shape for it
+/// to be looked at: the probes of a shape that runs evenly lie at about the same shares.
+inline constexpr double kProbeGap = 0.125;
+
 /// The share of the bound within which the probes must lie: between them the error may peak higher than at any.
 inline constexpr double kProbeShare = 0.5;
 
@@ -232,14 +236,9 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
     const PointOf<N> start = onCubic(s0);
     const PointOf<N> end = onCubic(s1);
     const auto onShape = [&](double t) { return shape(k, t); };
-    Stray stray = Stray::Within;
-    for (const double f : kProbeFractions) {
-      // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
-      const double t = t0 + f * (t1 - t0);
+    // How far the shape's point at t and the cubic's at s, a pair that go together, stray from the other's piece.
+    const auto strayOfPair = [&](double t, double s) {
       const PointOf<N> there = onShape(t);
-      const double gone = there.DistanceTo(start);
-      const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
-      const double s = s0 + along * (s1 - s0);
       const PointOf<N> here = onCubic(s);
       // The distance each way, from the shape's probe to the cubic's piece and from the cubic's point to the shape's:
       // each estimate is one to a point of the other piece, so it bounds the least from above. The pair of points
@@ -264,8 +263,32 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
         search(ways[1], onShape, t0, t1, here);
         return !isTold();
       };
-      stray = std::max(stray, strayOf(exceeds, bound));
+      return strayOf(exceeds, bound);
+    };
+    // Where along the chord each probe of the shape lies, with the ends: (share of the way, parameter of the shape).
+    std::vector<std::pair<double, double>> shares{{0.0, t0}, {1.0, t1}};
+    Stray stray = Stray::Within;
+    for (const double f : kProbeFractions) {
+      // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
+      const double t = t0 + f * (t1 - t0);
+      const PointOf<N> there = onShape(t);
+      const double gone = there.DistanceTo(start);
+      const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
+      shares.emplace_back(along, t);
+      stray = std::max(stray, strayOfPair(t, s0 + along * (s1 - s0)));
       if (stray == Stray::Beyond) break;
+    }
+    // Where the shape's speed varies, as near a heavy weight, its probes crowd to one side and leave stretches of the
+    // cubic unseen. There the cubic is probed at its own fractions, each with the point of the shape that the shares of
+    // its neighbouring probes put there.
+    std::ranges::sort(shares);
+    for (const double f : kProbeFractions) {
+      if (stray == Stray::Beyond) break;
+      const auto above = std::ranges::lower_bound(shares, f, {}, &std::pair<double, double>::first);
+      const auto& [high, tHigh] = *above;
+      const auto& [low, tLow] = above[-1];
+      if (std::min(f - low, high - f) < kProbeGap) continue;
+      stray = std::max(stray, strayOfPair(tLow + (f - low) / (high - low) * (tHigh - tLow), s0 + f * (s1 - s0)));
     }
     strays[k] = stray;
   }
