@@ -321,17 +321,18 @@ inline std::vector<int> cutsAt(const std::vector<double>& parameters, const std:
 
 /// The cubic through `samples` at `parameters`, a piece of its own from each of the `cuts` (ascending sample indices)
 /// to the next, joined where they meet with a knot of full multiplicity. Without cuts, the cubic through them all.
-template <int N>
+/// `through(samples, parameters)` is the cubic through the samples of one piece.
+template <int N, class Through = decltype(&cubicThrough<N>)>
 BSplineDefOf<N> cubicThroughPieces(const PolygonOf<N>& samples, std::span<const double> parameters,
-                                   const std::vector<int>& cuts) {
-  if (cuts.empty()) return cubicThrough<N>(samples, parameters);
+                                   const std::vector<int>& cuts, const Through& through = &cubicThrough<N>) {
+  if (cuts.empty()) return through(samples, parameters);
   std::vector<BSplineOf<N>> pieces;
   int from = 0;
   for (std::size_t c = 0; c <= cuts.size(); ++c) {
     const int to = c < cuts.size() ? cuts[c] : samples.size() - 1;
     PolygonOf<N> piece;
     for (int i = from; i <= to; ++i) piece.add(samples[i]);
-    pieces.emplace_back(cubicThrough<N>(piece, parameters.subspan(from, to - from + 1)));
+    pieces.emplace_back(through(piece, parameters.subspan(from, to - from + 1)));
     from = to;
   }
   // Pairs of neighbours at a time, so that each point is copied about as often as there are rounds.

@@ -240,8 +240,37 @@ TEST(NonRational, FollowsCurvesWhoseSpeedVariesHugely) {
     const KLOVPoint2D p = inPlane.eval(t).GetCoords();
     return KLOVPoint3D(p[0], p[1], 0.0);
   };
-  EXPECT_LE(klov::test::farthestApart(polylineOf(longBezierOf(curve, 3)), polylineOf(spaceResult)), GLIB_Shared::GetTol());
-  EXPECT_LE(klov::test::farthestApart(polylineOf(longBezierOf(curve, 2)), polylineOf(planeResult)), GLIB_Shared::GetTol());
+  EXPECT_LE(klov::test::farthestApart(polylineOf(longBezierOf(curve, 3)), polylineOf(spaceResult)),
+            GLIB_Shared::GetTol());
+  EXPECT_LE(klov::test::farthestApart(polylineOf(longBezierOf(curve, 2)), polylineOf(planeResult)),
+            GLIB_Shared::GetTol());
+}
+
+/// The torus about the z axis with the radii given, both circles as `unitCircle` has them.
+KLOVBSplineNetDef3D torus(double major, double minor) {
+  const KLOVBSplineDef3D circle = unitCircle();
+  KLOVPolynetWeightPoint3D net(9, 9);
+  for (int i = 0; i < 9; ++i) {
+    for (int j = 0; j < 9; ++j) {
+      const KLOVPoint3D around = circle.controlPoint(i).GetCoords();
+      const KLOVPoint3D across = circle.controlPoint(j).GetCoords();
+      const double radius = major + minor * across[0];
+      const double weight = circle.controlPoint(i).GetWeight() * circle.controlPoint(j).GetWeight();
+      net[i][j] = {{radius * around[0], radius * around[1], minor * across[1]}, weight, true};
+    }
+  }
+  return {circle.knots(), circle.knots(), net, true, true};
+}
+
+TEST(NonRational, LiesWithinTheToleranceOfLargeTori) {
+  // The finer the tolerance is beside the size, the more samples the bicubic takes, in both directions at once.
+  for (const double major : {1e3, 1e4}) {
+    SCOPED_TRACE(major);
+    const KLOVBSplineNetDef3D net = torus(major, 0.3 * major);
+    EXPECT_LE(farthestApart(net, GLIB_BSNetUtil3(net).makeNonRat(), 400), GLIB_Shared::GetTol());
+  }
+  // Beyond what a grid may take, the check fails.
+  EXPECT_REPORTS(GLIB_BSNetUtil3(torus(1e5, 3e4)).makeNonRat());
 }
 
 TEST(NonRational, CopesWithCoincidentSamples) {
