@@ -1,6 +1,7 @@
 #include "polynomial/glib_nonrational.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -9,9 +10,8 @@
 #include "bspline/KLOVPolygonUtil.h"
 #include "bspline/editing/KLOVKnotEditor.h"
 #include "bspline/gk_basisfunction.h"
-#include "bspline/interpolation/KLOVBInterpNetWeightPoint3D.h"
+#include "bspline/interpolation/KLOVBInterp.h"
 #include "bspline/interpolation/KLOVSampledCubic.h"
-#include "polynomial/KLOVPolynetPoint3D.h"
 #include "polynomial/glib_flat_points.h"
 #include "polynomial/glib_refined_samples.h"
 #include "polynomial/glib_utilities.h"
@@ -153,31 +153,67 @@ class LineOfNet {
   std::vector<KLOVWeightPoint3D> _points;
 };
 
-/// The bicubic through a grid of samples of a well-formed net at their own parameters; empty, after a failed check, if
-/// the samples are not all finite.
-KLOVBSplineNetDef3D bicubicThrough(const KLOVBSplineNetDef3D& net, const std::vector<double>& us,
-                                   const std::vector<double>& vs) {
-  const int rows = static_cast<int>(us.size());
-  const int columns = static_cast<int>(vs.size());
-  KLOVPolynetPoint3D slots(rows + 2, columns + 2, KLOVPoint3D());
-  for (int j = 0; j < columns; ++j) {
-    const LineOfNet line(net, vs[j]);
-    for (int i = 0; i < rows; ++i) {
-      const KLOVPoint3D sample = line.at(us[i]);
-      if (!check(sample.IsFinite(), kSource)) return {};
-      slots[sampleSlot(i, rows)][sampleSlot(j, columns)] = {sample, 1.0, true};
+/// The slope at sample `end` (the first or the last of four) of the cubic polynomial through those four.
+template <class Points>
+auto slopeOfFour(const Points& points, std::span<const double> at, int end) {
+  auto slope = points[0] * 0.0;
+  for (int k = 0; k < 4; ++k) {
+    double share = 0.0;
+    if (k == end) {
+      for (int m = 0; m < 4; ++m) share += m == k ? 0.0 : 1.0 / (at[end] - at[m]);
+    } else {
+      share = 1.0 / (at[k] - at[end]);
+      for (int m = 0; m < 4; ++m) share *= m == k || m == end ? 1.0 : (at[end] - at[m]) / (at[k] - at[m]);
     }
+    slope += points[k] * share;
   }
-  KLOVBInterpNetWeightPoint3D problem(clampedCubicKnots(us), clampedCubicKnots(vs), slots.net(), false, false);
-  for (const bool inU : {true, false}) {
-    problem.computeBeginTangent(inU);
-    problem.computeEndTangent(inU);
+  return slope;
+}
+
+/// The polynomial cubic through samples at their parameters, with the tangents at its ends those of the cubic
+/// polynomials through the first and the last four. Their error falls with the cube of the step, where Bessel's falls
+/// with its square, so that the ends of a fine bound do not crowd with samples. Fewer than four samples take Bessel's.
+KLOVBSplineDef3D cubicWithCubicEnds(const KLOVPolygon3D& samples, std::span<const double> parameters) {
+  const int count = samples.size();
+  if (count < 4) return cubicThrough<3>(samples, parameters);
+  KLOVPolygonWeight3D slots(count + 2, {});
+  for (int i = 0; i < count; ++i) slots[sampleSlot(i, count)] = {samples[i], 1.0, true};
+  std::array<KLOVPoint3D, 4> last;
+  for (int k = 0; k < 4; ++k) last[k] = samples[count - 4 + k];
+  slots[1] = {slopeOfFour(samples, parameters, 0), 0.0, false};
+  slots[count] = {slopeOfFour(last, parameters.last(4), 3), 0.0, false};
+  InterpolationOf<3> problem(clampedCubicKnots(parameters), slots, false, false);
+  problem.fixTangents();
+  KLOVBSplineDef3D cubic = problem.bspline();
+  resetWeights(cubic.controlPoints());
+  return cubic;
+}
+
+/// The bicubic through a grid of samples of a well-formed net at their own parameters, a patch of its own between
+/// neighbouring `cuts` of each direction (indices of `us`, of `vs`); empty, after a failed check, if the samples are
+/// not all finite. Interpolation is linear in the samples, so the net is that of the curves through each line of
+/// samples in u, interpolated in v.
+KLOVBSplineNetDef3D bicubicThrough(const KLOVBSplineNetDef3D& net, const SampleGrid<2>& grid,
+                                   const std::array<std::vector<int>, 2>& cuts) {
+  const auto& [us, vs] = grid;
+  std::vector<KLOVBSplineDef3D> alongU;
+  for (const double v : vs) {
+    const LineOfNet line(net, v);
+    KLOVPolygon3D samples;
+    for (const double u : us) samples.add(line.at(u));
+    if (!check(areFinite(samples), kSource)) return {};
+    alongU.push_back(cubicThroughPieces<3>(samples, us, cuts[0], cubicWithCubicEnds));
   }
-  problem.fixTangents(true);
-  problem.fixTangents(false);
-  KLOVBSplineNetDef3D bicubic = problem.bsplineNet();
-  for (KLOVPolygonWeight3D& row : bicubic.controlNet()) resetWeights(row);
-  return bicubic;
+  KLOVPolynetWeightPoint3D rows;
+  Gk_Partition vKnots;
+  for (int i = 0; i < alongU.front().controlPoints().size(); ++i) {
+    KLOVPolygon3D column;
+    for (const KLOVBSplineDef3D& curve : alongU) column.add(curve.controlPoint(i).GetCoords());
+    const KLOVBSplineDef3D alongV = cubicThroughPieces<3>(column, vs, cuts[1], cubicWithCubicEnds);
+    vKnots = alongV.knots();
+    rows.add(alongV.controlPoints());
+  }
+  return {alongU.front().knots(), vKnots, rows, false, false};
 }
 
 /// How far a bicubic strays from its net over each interval of a grid of samples, added to `strays`: along the lines
@@ -225,8 +261,13 @@ KLOVBSplineNetDef3D sampledBicubic(const KLOVBSplineNetDef3D& net) {
   std::vector<double> vs = sampleParameters(net.vKnots());
   if (!check(us.size() >= 2 && vs.size() >= 2, kSource)) return {};
   const double bound = boundFor(sizeOf(net, us, vs));
+  // Across a breakpoint of full multiplicity the net may turn a corner, or change its bending, which a bicubic with
+  // single knots follows only with samples crowding there: the patches are cut at the lines of samples through it.
+  const std::array<std::vector<double>, 2> corners{cornersOf(net.uKnots()), cornersOf(net.vKnots())};
 
-  const auto fit = [&](const SampleGrid<2>& grid) { return bicubicThrough(net, grid[0], grid[1]); };
+  const auto fit = [&](const SampleGrid<2>& grid) {
+    return bicubicThrough(net, grid, {cutsAt(grid[0], corners[0]), cutsAt(grid[1], corners[1])});
+  };
   const auto strays = [&](const KLOVBSplineNetDef3D& bicubic, const SampleGrid<2>& grid) {
     StrayIntervals<2> strays{std::vector<Stray>(grid[0].size(), Stray::Within),
                              std::vector<Stray>(grid[1].size(), Stray::Within)};

@@ -53,6 +53,10 @@ enum class Stray { Within, Near, Beyond };  ///< within half of what is allowed,
 template <std::size_t D>
 using StrayIntervals = std::array<std::vector<Stray>, D>;
 
+/// The least share of the way that a probe of the cubic at its own fraction lies from every probe of the shape for it
+/// to be looked at: the probes of a shape that runs evenly lie at about the same shares.
+inline constexpr double kProbeGap = 0.125;
+
 /// The share of the bound within which the probes must lie: between them the error may peak higher than at any.
 inline constexpr double kProbeShare = 0.5;
 
@@ -272,6 +276,37 @@ inline void nearer(NearPoint& way, const NearPoint& other) {
   if (other.distance < way.distance || (other.isFoot && !(other.distance > way.distance))) way = other;
 }
 
+/// How far the point `there` of a shape at t, on its piece over [t0, t1], and the point of the cubic at s, on its piece
+/// over [s0, s1], a pair that go together, stray from the other's piece.
+template <class OnCubic, class OnShape, class Point>
+Stray strayOfPair(const OnCubic& onCubic, double s0, double s1, double s, const OnShape& onShape, double t0, double t1,
+                  double t, const Point& there, double bound) {
+  const Point here = onCubic(s);
+  // The distance each way, from the shape's probe to the cubic's piece and from the cubic's point to the shape's: each
+  // estimate is one to a point of the other piece, so it bounds the least from above. The pair of points bounds both;
+  // where that does not tell, Newton steps from them, and only where these do not, a search of the whole piece.
+  const double pair = there.DistanceTo(here);
+  std::array<NearPoint, 2> ways{NearPoint{pair, false}, NearPoint{pair, false}};
+  bool isStepped = false;
+  const auto exceeds = [&](double threshold) {
+    const auto isTold = [&] { return ways[0].distance <= threshold && ways[1].distance <= threshold; };
+    if (isTold()) return false;
+    if (!std::exchange(isStepped, true)) {
+      nearer(ways[0], distanceNear(onCubic, s0, s1, there, s));
+      nearer(ways[1], distanceNear(onShape, t0, t1, here, t));
+      if (isTold()) return false;
+    }
+    const auto search = [&](NearPoint& way, const auto& piece, double low, double high, const auto& target) {
+      if (way.distance <= threshold || way.isFoot) return;
+      nearer(way, {distanceToPiece(piece, low, high, target, threshold), true});
+    };
+    search(ways[0], onCubic, s0, s1, there);
+    search(ways[1], onShape, t0, t1, here);
+    return !isTold();
+  };
+  return strayOf(exceeds, bound);
+}
+
 /// Whether each interval between neighbouring samples of a shape strays farther than `bound` from the cubic through
 /// them, the one way or the other: from the shape's probes to the cubic's piece between the samples, and back.
 /// `shape(k, t)` is the shape over interval k, so that it may move with the samples at its ends.
@@ -285,47 +320,43 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
     const double t1 = parameters[k + 1];
     const double s0 = fit.at[k];
     const double s1 = fit.at[k + 1];
+    // The cubic passes through the samples, so its ends are the shape's.
     const PointOf<N> start = onCubic(s0);
     const PointOf<N> end = onCubic(s1);
     const auto onShape = [&](double t) { return shape(k, t); };
-    Stray stray = Stray::Within;
-    // The cubic passes through the samples, so its ends are the shape's.
+    const auto strayAt = [&](double t, const PointOf<N>& there, double s) {
+      return strayOfPair(onCubic, s0, s1, s, onShape, t0, t1, t, there, bound);
+    };
     std::array<double, kProbeFractions.size() + 2> probes{};
     std::size_t count = 0;
     for (const double f : kProbeFractions) probes[count++] = t0 + f * (t1 - t0);
     for (const double t : turnsBack(onShape, t0, t1, start, end)) probes[count++] = t;
+    // Where along the chord each probe of the shape lies, with the ends: (share of the way, parameter of the shape).
+    std::array<std::pair<double, double>, kProbeFractions.size() + 4> shares{{{0.0, t0}, {1.0, t1}}};
+    std::size_t shared = 2;
+    Stray stray = Stray::Within;
     for (const double t : std::span(probes).first(count)) {
       // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
       const PointOf<N> there = onShape(t);
       const double gone = there.DistanceTo(start);
       const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
-      const double s = s0 + along * (s1 - s0);
-      const PointOf<N> here = onCubic(s);
-      // The distance each way, from the shape's probe to the cubic's piece and from the cubic's point to the shape's:
-      // each estimate is one to a point of the other piece, so it bounds the least from above. The pair of points
-      // bounds both; where that does not tell, Newton steps from them, and only where these do not, a search of the
-      // whole piece.
-      const double pair = there.DistanceTo(here);
-      std::array<NearPoint, 2> ways{NearPoint{pair, false}, NearPoint{pair, false}};
-      bool isStepped = false;
-      const auto exceeds = [&](double threshold) {
-        const auto isTold = [&] { return ways[0].distance <= threshold && ways[1].distance <= threshold; };
-        if (isTold()) return false;
-        if (!std::exchange(isStepped, true)) {
-          nearer(ways[0], distanceNear(onCubic, s0, s1, there, s));
-          nearer(ways[1], distanceNear(onShape, t0, t1, here, t));
-          if (isTold()) return false;
-        }
-        const auto search = [&](NearPoint& way, const auto& piece, double low, double high, const auto& target) {
-          if (way.distance <= threshold || way.isFoot) return;
-          nearer(way, {distanceToPiece(piece, low, high, target, threshold), true});
-        };
-        search(ways[0], onCubic, s0, s1, there);
-        search(ways[1], onShape, t0, t1, here);
-        return !isTold();
-      };
-      stray = std::max(stray, strayOf(exceeds, bound));
+      shares[shared++] = {along, t};
+      stray = std::max(stray, strayAt(t, there, s0 + along * (s1 - s0)));
       if (stray == Stray::Beyond) break;
+    }
+    // Where the shape's speed varies, as near a heavy weight, its probes crowd to one side and leave stretches of the
+    // cubic unseen. There the cubic is probed at its own fractions, each with the point of the shape that the shares of
+    // its neighbouring probes put there.
+    const auto seen = std::span(shares).first(shared);
+    std::ranges::sort(seen);
+    for (const double f : kProbeFractions) {
+      if (stray == Stray::Beyond) break;
+      const auto above = std::ranges::lower_bound(seen, f, {}, &std::pair<double, double>::first);
+      const auto& [high, tHigh] = *above;
+      const auto& [low, tLow] = above[-1];
+      if (std::min(f - low, high - f) < kProbeGap) continue;
+      const double t = tLow + (f - low) / (high - low) * (tHigh - tLow);
+      stray = std::max(stray, strayAt(t, onShape(t), s0 + f * (s1 - s0)));
     }
     strays[k] = stray;
   }
@@ -358,17 +389,18 @@ inline std::vector<int> cutsAt(const std::vector<double>& parameters, const std:
 
 /// The cubic through `samples` at `parameters`, a piece of its own from each of the `cuts` (ascending sample indices)
 /// to the next, joined where they meet with a knot of full multiplicity. Without cuts, the cubic through them all.
-template <int N>
+/// `through(samples, parameters)` is the cubic through the samples of one piece.
+template <int N, class Through = decltype(&cubicThrough<N>)>
 BSplineDefOf<N> cubicThroughPieces(const PolygonOf<N>& samples, std::span<const double> parameters,
-                                   const std::vector<int>& cuts) {
-  if (cuts.empty()) return cubicThrough<N>(samples, parameters);
+                                   const std::vector<int>& cuts, const Through& through = &cubicThrough<N>) {
+  if (cuts.empty()) return through(samples, parameters);
   std::vector<BSplineOf<N>> pieces;
   int from = 0;
   for (std::size_t c = 0; c <= cuts.size(); ++c) {
     const int to = c < cuts.size() ? cuts[c] : samples.size() - 1;
     PolygonOf<N> piece;
     for (int i = from; i <= to; ++i) piece.add(samples[i]);
-    pieces.emplace_back(cubicThrough<N>(piece, parameters.subspan(from, to - from + 1)));
+    pieces.emplace_back(through(piece, parameters.subspan(from, to - from + 1)));
     from = to;
   }
   // Pairs of neighbours at a time, so that each point is copied about as often as there are rounds.

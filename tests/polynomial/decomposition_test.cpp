@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -191,6 +193,84 @@ TEST(NonRational, LiesWithinTheToleranceOfCirclesAndCones) {
     EXPECT_EQ(net.vDegree(), source.isVRational() ? 3 : 1);
     EXPECT_LE(farthestApart(source, net, 200), GLIB_Shared::GetTol());
   }
+}
+
+/// A rational curve of one clamped span from its control points, blended in long double: the truth its approximations
+/// are held to. In the plane where `dimensions` is 2.
+std::function<KLOVPoint3D(double)> longBezierOf(const KLOVBSplineDef3D& curve, int dimensions) {
+  return [&curve, dimensions](double t) {
+    const int degree = curve.controlPoints().size() - 1;
+    const long double s = (t - curve.domain().low()) / (curve.domain().high() - curve.domain().low());
+    std::array<long double, 3> sum{};
+    long double weights = 0;
+    for (int i = 0; i <= degree; ++i) {
+      const KLOVWeightPoint3D& point = curve.controlPoint(i);
+      const long double share = std::pow(1 - s, degree - i) * std::pow(s, i) * std::tgamma(degree + 1.0L) /
+                                (std::tgamma(i + 1.0L) * std::tgamma(degree - i + 1.0L)) * point.GetWeight();
+      weights += share;
+      for (int c = 0; c < dimensions; ++c) sum[c] += share * point.GetCoords()[c];
+    }
+    return KLOVPoint3D(sum[0] / weights, sum[1] / weights, sum[2] / weights);
+  };
+}
+
+TEST(NonRational, FollowsCurvesWhoseSpeedVariesHugely) {
+  // Weights from 0.01 to 78 crowd the points of the cubic by the heavy ones: even steps of its parameter leave most of
+  // its length between two of them.
+  KLOVPolygonWeight3D points;
+  points.add({{0.0054247133886973671, 0.060317990753461094, -0.085989237113949332}, 0.010275145618716713, true});
+  points.add({{0.028232918675978526, -0.0073401292397050283, -0.014065017202545705}, 78.174539745406904, true});
+  points.add({{-0.0230304239870231, -0.013946910146972281, 0.06171443640181256}, 10.905618426132238, true});
+  points.add({{0.067516801163317416, -0.040928046214194484, -0.064439925251685584}, 0.55976042813387272, true});
+  const KLOVBSplineDef3D curve(partitionOf(3, {{0, 3}, {1, 3}}), points, false);
+  const KLOVBSplineDef3D inSpace = MakeNonRatGkBs3(curve);
+  const KLOVBSplineDef2D inPlane = MakeNonRatGkBs2(flatten(curve));
+  const auto weightsOf = [](const auto& result) {
+    std::vector<double> weights;
+    for (const auto& point : result.controlPoints()) weights.push_back(point.GetWeight());
+    return weights;
+  };
+  EXPECT_THAT(weightsOf(inSpace), testing::Each(1.0));
+  EXPECT_THAT(weightsOf(inPlane), testing::Each(1.0));
+
+  const double sag = 1e-3 * GLIB_Shared::GetTol();
+  const auto polylineOf = [&](const auto& at) { return finePolylineOf(at, 0.0, 1.0, 4000, sag); };
+  const auto spaceResult = [&](double t) { return inSpace.eval(t).GetCoords(); };
+  const auto planeResult = [&](double t) {
+    const KLOVPoint2D p = inPlane.eval(t).GetCoords();
+    return KLOVPoint3D(p[0], p[1], 0.0);
+  };
+  EXPECT_LE(klov::test::farthestApart(polylineOf(longBezierOf(curve, 3)), polylineOf(spaceResult)),
+            GLIB_Shared::GetTol());
+  EXPECT_LE(klov::test::farthestApart(polylineOf(longBezierOf(curve, 2)), polylineOf(planeResult)),
+            GLIB_Shared::GetTol());
+}
+
+/// The torus about the z axis with the radii given, both circles as `unitCircle` has them.
+KLOVBSplineNetDef3D torus(double major, double minor) {
+  const KLOVBSplineDef3D circle = unitCircle();
+  KLOVPolynetWeightPoint3D net(9, 9);
+  for (int i = 0; i < 9; ++i) {
+    for (int j = 0; j < 9; ++j) {
+      const KLOVPoint3D around = circle.controlPoint(i).GetCoords();
+      const KLOVPoint3D across = circle.controlPoint(j).GetCoords();
+      const double radius = major + minor * across[0];
+      const double weight = circle.controlPoint(i).GetWeight() * circle.controlPoint(j).GetWeight();
+      net[i][j] = {{radius * around[0], radius * around[1], minor * across[1]}, weight, true};
+    }
+  }
+  return {circle.knots(), circle.knots(), net, true, true};
+}
+
+TEST(NonRational, LiesWithinTheToleranceOfLargeTori) {
+  // The finer the tolerance is beside the size, the more samples the bicubic takes, in both directions at once.
+  for (const double major : {1e3, 1e4}) {
+    SCOPED_TRACE(major);
+    const KLOVBSplineNetDef3D net = torus(major, 0.3 * major);
+    EXPECT_LE(farthestApart(net, GLIB_BSNetUtil3(net).makeNonRat(), 400), GLIB_Shared::GetTol());
+  }
+  // Beyond what a grid may take, the check fails.
+  EXPECT_REPORTS(GLIB_BSNetUtil3(torus(1e5, 3e4)).makeNonRat());
 }
 
 TEST(NonRational, CopesWithCoincidentSamples) {
