@@ -229,11 +229,13 @@ OffsetDerivatives::OffsetDerivatives(const Gk_BaseSurface3& reference, double di
 KLOVPoint3D OffsetDerivatives::operator()(const KLOVPoint2D& uv, Gk_Flat3& result) {
   _reference.eval(uv, &_frame);
   const KLOVPoint3D normal = unitNormal(_reference, uv, _frame);
-  if (hasNormal(_frame)) {
+  // The offset's own point, as its evaluation gives it. Tangents made of rounding alone may still part clearly, but the
+  // normal they give is noise, which the evaluation does not take: there the point is the reference's.
+  const KLOVPoint3D point = _frame.location() + normal * _distance;
+  if (hasNormal(_frame) && normal.Length() > 0.0) {
     regularOffsetDerivatives(_frame, _distance, _inner, result);
   } else {
     // Right beside a pole the normal's derivatives drown in rounding, so they are extrapolated from further inside.
-    const KLOVPoint3D point = _frame.location() + normal * _distance;
     result.reset(point, _frame.uDeriv(), _frame.vDeriv());
     const KLOVPoint2D step = stepInside(_reference, uv) * 1e-4;
     Gk_Flat3 further(4);
@@ -249,7 +251,8 @@ KLOVPoint3D OffsetDerivatives::operator()(const KLOVPoint2D& uv, Gk_Flat3& resul
     }
   }
   result.setNormal(normal);
-  return result.location();
+  result.location() = point;
+  return point;
 }
 
 Gk_Flat3 offsetDerivatives(const Gk_BaseSurface3& surface, double distance, const KLOVPoint2D& uv) {
