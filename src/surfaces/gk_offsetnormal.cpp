@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_offsetsurface.h"
 #include "surfaces/gk_spunsurface.h"
@@ -136,6 +137,15 @@ void regularOffsetDerivatives(const Gk_Flat3& frame, double distance, double inn
   result.setDerivative(0, 2, s(0, 2) + second(nVV, nV, nV, unitV, unitV) * d);
 }
 
+/// How far the points in the frames of `surface` lie along their normal from the surface whose derivatives the frames
+/// hold. Bounds hand on their base's frames within them, so the chain goes on through them.
+double framesAlongNormal(const Gk_BaseSurface3& surface) {
+  const OffsetChain chain = offsetChainOf(surface);
+  const auto* bounded = dynamic_cast<const Gk_BoundedSurface3*>(chain.innermost);
+  if (!bounded || !bounded->getBase().IsValid()) return chain.alongNormal;
+  return chain.alongNormal + chain.normalSign * framesAlongNormal(*bounded->getBase());
+}
+
 }  // namespace
 
 OffsetChain offsetChainOf(const Gk_BaseSurface3& surface) {
@@ -214,16 +224,18 @@ bool mirrorFlipsNormal(const Gk_BaseSurface3& surface) {
 }
 
 OffsetDerivatives::OffsetDerivatives(const Gk_BaseSurface3& reference, double distance)
-    : _reference(reference), _distance(distance), _inner(offsetChainOf(reference).alongNormal) {}
+    : _reference(reference), _distance(distance), _inner(framesAlongNormal(reference)) {}
 
 KLOVPoint3D OffsetDerivatives::operator()(const KLOVPoint2D& uv, Gk_Flat3& result) {
   _reference.eval(uv, &_frame);
   const KLOVPoint3D normal = unitNormal(_reference, uv, _frame);
-  if (hasNormal(_frame)) {
+  // The offset's own point, as its evaluation gives it. Tangents made of rounding alone may still part clearly, but the
+  // normal they give is noise, which the evaluation does not take: there the point is the reference's.
+  const KLOVPoint3D point = _frame.location() + normal * _distance;
+  if (hasNormal(_frame) && normal.Length() > 0.0) {
     regularOffsetDerivatives(_frame, _distance, _inner, result);
   } else {
     // Right beside a pole the normal's derivatives drown in rounding, so they are extrapolated from further inside.
-    const KLOVPoint3D point = _frame.location() + normal * _distance;
     result.reset(point, _frame.uDeriv(), _frame.vDeriv());
     const KLOVPoint2D step = stepInside(_reference, uv) * 1e-4;
     Gk_Flat3 further(4);
@@ -239,7 +251,8 @@ KLOVPoint3D OffsetDerivatives::operator()(const KLOVPoint2D& uv, Gk_Flat3& resul
     }
   }
   result.setNormal(normal);
-  return result.location();
+  result.location() = point;
+  return point;
 }
 
 Gk_Flat3 offsetDerivatives(const Gk_BaseSurface3& surface, double distance, const KLOVPoint2D& uv) {

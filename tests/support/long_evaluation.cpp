@@ -20,18 +20,34 @@ LongVector toLong(const KLOVPoint3D& p) { return {p[0], p[1], p[2]}; }
 namespace {
 
 /// The basis functions of one direction and their first two derivatives at a parameter, from the textbook recursions
-/// over the whole knot vector.
+/// over the whole knot vector. A periodic direction takes a parameter beyond its period into it; elsewhere a parameter
+/// outside the domain is served by the polynomials of the nearest span of the domain. At a knot where the net turns a
+/// corner the derivatives are one-sided, and they are those of the library's side: the span that starts there, which
+/// also takes the parameters within the knot tolerance below it.
 class LongBasis {
  public:
-  LongBasis(const Gk_Partition& partition, long double t) : _degree(partition.degree()) {
-    // The stored convention repeats a clamped end `degree` times; the outermost knots of the full vector do not act.
+  LongBasis(const Gk_Partition& partition, long double t, bool periodic) : _degree(partition.degree()) {
+    // The stored convention leaves out the first and the last knot of the full vector, which do not act in the domain.
     for (const Gk_BreakPt& b : partition.breaks()) _knots.insert(_knots.end(), b.mult, b.value);
     _knots.insert(_knots.begin(), _knots.front());
     _knots.push_back(_knots.back());
     const int count = static_cast<int>(_knots.size()) - 1;
-    int span = 0;
-    for (int i = 0; i < count; ++i) {
-      if (_knots[i] < _knots[i + 1] && _knots[i] <= t) span = i;
+    // The domain runs from knot `degree` to knot `size()` of the full vector.
+    const long double low = _knots[_degree];
+    const long double high = _knots[size()];
+    const long double tol = partition.knotTol();
+    if (periodic && (t < low - tol || t > high + tol)) {
+      // In double, as the library wraps: a parameter a whole number of periods from a seam where the net turns a
+      // corner lands on the same side of it.
+      const double start = static_cast<double>(low);
+      const double period = static_cast<double>(high - low);
+      const double offset = std::fmod(static_cast<double>(t) - start, period);
+      t = std::clamp<long double>(start + (offset < 0.0 ? offset + period : offset), low, high);
+    }
+    int span = -1;
+    for (int i = _degree; i < size(); ++i) {
+      if (_knots[i] == _knots[i + 1]) continue;
+      if (span < 0 || _knots[i] <= t || (_knots[i] - t <= tol && _knots[i] - t < t - _knots[span])) span = i;
     }
     _values.assign(_degree + 1, std::vector<long double>(count, 0.0L));
     _values[0][span] = 1.0L;
@@ -52,6 +68,7 @@ class LongBasis {
   static long double ratio(long double a, long double b) { return b == 0.0L ? 0.0L : a / b; }
 
   long double derivative(int i, int r, int k) const {
+    if (k > r) return 0.0L;
     if (k == 0) return _values[r][i];
     return r * (ratio(1.0L, _knots[i + r] - _knots[i]) * derivative(i, r - 1, k - 1) -
                 ratio(1.0L, _knots[i + r + 1] - _knots[i + 1]) * derivative(i + 1, r - 1, k - 1));
@@ -77,8 +94,8 @@ LongVector LongJet::normal(long double inwardU, long double inwardV) const {
 
 LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, const KLOVPoint3D& origin,
                   double snap) {
-  const LongBasis uBasis(net.uKnots(), u);
-  const LongBasis vBasis(net.vKnots(), v);
+  const LongBasis uBasis(net.uKnots(), u, net.isUPeriodic());
+  const LongBasis vBasis(net.vKnots(), v, net.isVPeriodic());
   const LongVector from = toLong(origin);
   std::array<std::array<LongVector, 3>, 3> weighted{};
   std::array<std::array<long double, 3>, 3> weight{};
@@ -87,7 +104,9 @@ LongJet longJetOf(const KLOVBSplineNetDef3D& net, long double u, long double v, 
       const KLOVWeightPoint3D& p = net.controlPoint(i, j);
       const long double w = p.GetWeight();
       const bool isOrigin = p.GetCoords().DistanceTo(origin) <= snap;
-      const LongVector moved = isOrigin ? LongVector{} : toLong(p.GetWeightedCoords()) - from * w;
+      // The weight times the Cartesian difference, as a reader gives the point: the weighted coordinates hold a
+      // rounding of the product, which the derivatives of short spans would magnify far beyond the point's own.
+      const LongVector moved = isOrigin ? LongVector{} : (toLong(p.GetCoords()) - from) * w;
       for (int k = 0; k <= 2; ++k) {
         for (int l = 0; k + l <= 2; ++l) {
           const long double factor = uBasis.at(i, k) * vBasis.at(j, l);

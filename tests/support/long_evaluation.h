@@ -17,12 +17,13 @@ long double length(const LongVector& a);
 LongVector unit(const LongVector& a);
 LongVector toLong(const KLOVPoint3D& p);
 
-/// The Cartesian derivatives of a net clamped at both ends of both directions, up to the second order, evaluated in
-/// long double from its stored homogeneous control points and its knots: entry (k, l) is the derivative k times by u
-/// and l times by v. Each control point is taken less `origin` before anything is blended, so entry (0, 0) is the
-/// point less `origin`, and where `origin` is a pole whose stored weighted coordinates are its weights times it
-/// exactly, the tangents beside that pole keep every digit however far out the net lies. Control points within `snap`
-/// of `origin` are taken as `origin` itself, as an edge meant to collapse there would be.
+/// The Cartesian derivatives of a net up to the second order, evaluated in long double from its Cartesian control
+/// points, their weights and its knots: entry (k, l) is the derivative k times by u and l times by v. Any net that the
+/// library evaluates will do: of degree 1 upwards, rational or not, clamped or not; a periodic direction repeats its
+/// period, and elsewhere a parameter outside the domain follows the nearest span. Each control point is taken less
+/// `origin` before anything is blended, so entry (0, 0) is the point less `origin`, and where `origin` is a pole, the
+/// tangents beside that pole keep every digit however far out the net lies. Control points within `snap` of `origin`
+/// are taken as `origin` itself, as an edge meant to collapse there would be.
 struct LongJet {
   std::array<std::array<LongVector, 3>, 3> d{};
 

@@ -5,10 +5,12 @@
 
 #include "support/dense_search.h"
 #include "support/matchers.h"
+#include "support/models.h"
 #include "support/samples.h"
 #include "support/surface_checks.h"
 #include "support/surfaces.h"
 #include "surfaces/gk_boundedsurface.h"
+#include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_cone.h"
 #include "surfaces/gk_ellipsoid.h"
 #include "surfaces/gk_offsetsurface.h"
@@ -282,3 +284,54 @@ TEST(BoundedSurface, OffsetsInvertToTheNearestPointOfTheirNearestSheet) {
 }
 
 }  // namespace
+
+/// An offset's frames hold its reference's derivatives, with the offset's point; bounds hand on their base's frames. An
+/// offset of bounds about offsets must take the tangents of the surface they bound from frames whose points lie the
+/// inner offsets away from the surface whose derivatives those frames hold.
+TEST(BoundedSurface, OffsetsOfBoundedOffsetsInvertToTheNearestPointOfTheBounds) {
+  const Surface cylinder = new Gk_Cone3(circle(2), 1, 0, 1, true);
+  const Surface torus = new Gk_Torus3(Gk_Torus3Def(circle(3), 1, true));
+  // Without a crease, across which an offset would break apart.
+  const KLOVBSplineNetDef3D net = makeNet({3, 2, Ends::Clamped}, {2, 2, Ends::Clamped}, true);
+  struct Base {
+    std::string name;
+    Surface surface;
+    Gk_Span span;
+    double size;
+  };
+  std::vector<Base> bases = {{"cylinder", cylinder, spanOf(0.3, 2.5, -1, 2), 2},
+                             {"torus", torus, spanOf(0.3, 2.5, -1, 1.5), 3},
+                             {"rational net", new Gk_BSSurface3(net), net.span(), 10}};
+  if (!models().surfaces.empty()) {
+    const KLOVBSplineNetDef3D& face = models().surfaces[120].def;
+    bases.push_back({"real face", new Gk_BSSurface3(face), face.span(), 1.8});
+  }
+  for (const Base& base : bases) {
+    for (const bool throughFace : {false, true}) {
+      SCOPED_TRACE(base.name + (throughFace ? ", through a face" : ""));
+      const double d = 0.05 * base.size;
+      Surface inner = new Gk_OffsetSurface3(new Gk_OffsetSurface3(base.surface, d), d);
+      Gk_Span span = base.span;
+      if (throughFace) {
+        inner = Gk_Surface3::Create(inner, true, crossingMap());
+        span.apply(crossingMap());
+      }
+      const Gk_OffsetSurface3 offset(new Gk_BoundedSurface3(inner, span), d);
+      const DenseSearch dense(offset, span);
+      Random random(7);
+      for (int k = 0; k < 40; ++k) {
+        const KLOVPoint3D p =
+            offset.eval({random.in(span.uDomain()), random.in(span.vDomain())}) + random.point(0.4 * base.size);
+        const double nearest = dense.nearest(p);
+        const KLOVPoint2D uv = offset.invert(p);
+        ASSERT_TRUE(span.uDomain().isContained(uv[0]) && span.vDomain().isContained(uv[1])) << uv << " for " << p;
+        EXPECT_LE(offset.eval(uv).DistanceTo(p), nearest + 1e-9 * base.size) << "for " << p;
+        // From a guess a little along the edge or inside, the descent slides along the edge to the same point.
+        const KLOVPoint2D guess =
+            span.stick(uv + KLOVPoint2D(0.01 * span.uDomain().length(), 0.01 * span.vDomain().length()));
+        const KLOVPoint2D refined = offset.invertNewton(p, nullptr, guess);
+        EXPECT_LE(offset.eval(refined).DistanceTo(p), nearest + 1e-9 * base.size) << "for " << p << " from " << guess;
+      }
+    }
+  }
+}

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "ProtectedInterfaces/gk_cntlprxmty.h"
 #include "curves/KLOVBSCurve.h"
 #include "support/allocations.h"
+#include "support/long_evaluation.h"
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
@@ -47,6 +50,15 @@ double sizeOf(const KLOVBSplineNetDef3D& net) {
   KLOVBox3D box;
   klov::detail::boxOfControlPoints(net, box);
   return (box.high() - box.low()).Length();
+}
+
+/// The length of the shortest span of the domain.
+double shortestSpan(const Gk_Partition& knots) {
+  double shortest = kInfinity;
+  for (int i = knots.begin(); i < knots.end(); ++i) {
+    if (knots.brk(i + 1) > knots.brk(i)) shortest = std::min(shortest, knots.brk(i + 1) - knots.brk(i));
+  }
+  return shortest;
 }
 
 /// The nearest point of a B-spline face to a target as a search of the face's own evaluation finds it: a grid of at
@@ -180,6 +192,39 @@ TEST(BSplineSurface, MatchesTheReferenceAndInvertsEveryPointOfTheRealModels) {
       places.emplace_back(random.in(surface.span().uDomain()), random.in(surface.span().vDomain()));
     }
     for (const KLOVPoint2D& uv : places) EXPECT_LE(distanceTo(surface, surface.eval(uv)), 1e-6) << uv;
+  }
+}
+
+// The evaluation in long double that other tests hold the library against, held against the library in turn: on
+// degree 1, unclamped, periodic and rational nets, whole periods away, and on the real faces. A derivative is as near
+// as the rounding of the coordinates, magnified by the shortest spans, allows.
+TEST(BSplineSurface, EvaluatesItsDerivativesAsTheDefinitionDoesInLongDouble) {
+  std::vector<KLOVBSplineNetDef3D> nets = sampleFaces();
+  for (const auto& [name, net] : sampleNets()) nets.push_back(net);
+  for (const KLOVBSplineNetDef3D& net : nets) {
+    SCOPED_TRACE(&net - nets.data());
+    const Gk_BSSurface3 surface(net);
+    const KLOVPoint3D origin = net.controlPoint(0, 0).GetCoords();
+    const double reach = sizeOf(net) + origin.Length();
+    const KLOVPoint2D period(net.isUPeriodic() ? net.uKnots().domain().length() : 0.0,
+                             net.isVPeriodic() ? net.vKnots().domain().length() : 0.0);
+    const KLOVPoint2D shortest(shortestSpan(net.uKnots()), shortestSpan(net.vKnots()));
+    for (const KLOVPoint2D& uv : sampleParameters(net)) {
+      for (const double turns : {0.0, -1.0, 2.0}) {
+        const KLOVPoint2D at = uv + period * turns;
+        const LongJet jet = longJetOf(net, at[0], at[1], origin);
+        Gk_Flat3 frame(3);
+        surface.eval(at, &frame);
+        for (int k = 0; k <= 2; ++k) {
+          for (int l = 0; k + l <= 2; ++l) {
+            const LongVector shift = k + l == 0 ? toLong(origin) : LongVector{};
+            const double error = static_cast<double>(length(toLong(frame.derivative(k, l)) - shift - jet.d[k][l]));
+            const double scale = reach / (std::pow(shortest[0], k) * std::pow(shortest[1], l));
+            EXPECT_LE(error, (k + l == 0 ? 1e-14 : 1e-13) * scale) << "derivative " << k << ", " << l << " at " << at;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -707,6 +707,44 @@ TEST(Offset, InvertsOffsetsOfANetWhoseControlPointsCoincideButOneAsNearAsADenseS
   }
 }
 
+// With two control points apart from the rest, the net is a plane patch only where both act: elsewhere it is a line
+// or a point, and its tangents cross only in their rounding. There the offset has no normal and keeps to the net, and
+// a descent must see the offset's points as its evaluation gives them, not as that rounding would move them.
+TEST(Offset, InvertsOffsetsOfANetWhoseControlPointsCoincideButTwoAsNearAsADenseSearch) {
+  const struct {
+    Layout u, v;
+    KLOVPoint3D place;
+  } cases[] = {{{3, 3, Ends::Clamped}, {2, 2, Ends::Clamped}, {3, -7, 6.5}},
+               {{3, 3, Ends::Clamped}, {2, 2, Ends::Clamped}, {3e3, -7e3, 6.5e3}},
+               {{2, 4, Ends::Unclamped}, {3, 3, Ends::Clamped}, {1, 2, 3}},
+               {{3, 4, Ends::Periodic}, {2, 3, Ends::Clamped}, {3e3, -7e3, 6.5e3}}};
+  for (const auto& c : cases) {
+    const KLOVBSplineNetDef3D shape = makeNet(c.u, c.v, true);
+    KLOVPolynetWeightPoint3D points(shape.uSize(), shape.vSize());
+    for (int i = 0; i < shape.uSize(); ++i) {
+      for (int j = 0; j < shape.vSize(); ++j) {
+        const bool isLone = (i == 1 && j == 1) || (i == shape.uSize() - 1 && j == 0);
+        points[i][j] = {c.place + (isLone ? shape.controlPoint(i, j).GetCoords() : KLOVPoint3D()),
+                        shape.controlPoint(i, j).GetWeight(), true};
+      }
+    }
+    const Surface net = new Gk_BSSurface3(shape.uKnots().Copy(), shape.vKnots().Copy(), points, shape.isUPeriodic(),
+                                          shape.isVPeriodic());
+    const Gk_Span span = shape.span();
+    for (const double distance : {0.5, -2.0}) {
+      SCOPED_TRACE(testing::Message() << c.u.degree << " by " << c.v.degree << " at " << c.place << ", offset "
+                                      << distance);
+      const Gk_OffsetSurface3 offset(net, distance);
+      const DenseSearch dense(offset, span);
+      Random random(3);
+      for (int k = 0; k < 12; ++k) {
+        const KLOVPoint3D p = net->eval({random.in(span.uDomain()), random.in(span.vDomain())}) + random.point(5.0);
+        EXPECT_LE(distanceTo(offset, p), dense.nearest(p) + 1e-9 * 10.0) << "for " << p;
+      }
+    }
+  }
+}
+
 TEST(Offset, InvertsAPointFarBeyondTheSquaresOfItsCoordinatesToThePlaceThatFacesIt) {
   for (const auto& [name, net] : sampleNets()) {
     const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
