@@ -181,6 +181,11 @@ KLOVPoint2D searchFrom(const Gk_Ellipsoid3& ellipsoid, const KLOVPoint3D& p, con
 
 }  // namespace
 
+double klov::detail::leastRadiusOfCurvature(const Gk_Ellipsoid3Def& ellipsoid) {
+  const std::optional<PrincipalFrame> frame = principalFrame(ellipsoid);
+  return frame ? frame->semiAxes[2] * (frame->semiAxes[2] / frame->semiAxes[0]) : 0.0;
+}
+
 void Gk_Ellipsoid3Def::apply(const KLOVMorph3D& morph) {
   _centre.Transform(morph, false);
   for (KLOVPoint3D* axis : {&_x, &_y, &_z}) axis->Transform(morph, true);
