@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/gk_func.h"
+#include "curves/KLOVQuadricFoot.h"
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_ellipsoid.h"
@@ -110,7 +111,8 @@ bool foldsOver(const Gk_OffsetSurface3& surface, const Gk_Ellipsoid3& ellipsoid,
 /// Where the offset of an ellipsoid folds over itself, its nearest point may lie along the normal of any place of the
 /// ellipsoid whose normal passes through `p`, or on an edge of a fold, and the reference's nearest place leads to
 /// neither: for a sphere it is the place opposite, whose offset has come through the centre. Descents from that place
-/// and from places spread over the whole ellipsoid reach each of them; the nearest one wins.
+/// and, but on a sphere, from places spread over the whole ellipsoid, the tips of perpendicular axes among them, reach
+/// each of them; the nearest one wins.
 KLOVPoint2D acrossFolds(const Gk_OffsetSurface3& surface, const OffsetChain& chain, const KLOVPoint3D& p,
                         const KLOVPoint2D& uv, double least, double rounding) {
   const auto* ellipsoid = dynamic_cast<const Gk_Ellipsoid3*>(chain.innermost);
@@ -128,11 +130,13 @@ KLOVPoint2D acrossFolds(const Gk_OffsetSurface3& surface, const OffsetChain& cha
   }
   starts[starts.size() - 2] = {0.0, latitudes.low()};
   starts[starts.size() - 1] = {0.0, latitudes.high()};
+  // The offset of a sphere is a sphere, whose nearest point lies towards `p` or away from it.
+  const bool isSphere = spanCircle(ellipsoid->X(), ellipsoid->Y()) && spanCircle(ellipsoid->Y(), ellipsoid->Z()) &&
+                        spanCircle(ellipsoid->Z(), ellipsoid->X());
   KLOVPoint2D best = uv;
   double toBeat = surface.eval(uv).DistanceTo(p) - rounding;
-  for (const KLOVPoint2D& start : starts) {
-    if (toBeat <= least) break;
-    const KLOVPoint2D candidate = descendOnOffset(surface, p, chain.map.apply(start));
+  for (std::size_t k = 0; k < (isSphere ? 1 : starts.size()) && toBeat > least; ++k) {
+    const KLOVPoint2D candidate = descendOnOffset(surface, p, chain.map.apply(starts[k]));
     const double distance = surface.eval(candidate).DistanceTo(p);
     if (distance < toBeat) {
       best = candidate;

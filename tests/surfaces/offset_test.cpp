@@ -772,10 +772,9 @@ class LongEllipsoidOffset {
             moved = true;
           }
         }
-        if (!moved) {
-          step[0] /= 2;
-          step[1] /= 2;
-        }
+        // Growing while it moves, it cannot crawl along a valley in tiny steps.
+        step[0] *= moved ? 1.5L : 0.5L;
+        step[1] *= moved ? 1.5L : 0.5L;
       }
       least = std::min(least, nearest);
     }
