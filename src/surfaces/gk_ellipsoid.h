@@ -74,6 +74,9 @@ using Gk_Ellipsoid3Handle = KLOVHandle<Gk_Ellipsoid3>;
 
 namespace klov::detail {
 
+/// Whether the three semi-axes are perpendicular and equally long up to rounding, whatever their size.
+bool isSphere(const Gk_Ellipsoid3Def& ellipsoid);
+
 /// The least radius of curvature of the ellipsoid, the square of its shortest principal semi-axis over its longest:
 /// offset inwards by more, it folds over itself. Zero where it is so flat that it is nearly a disc or a segment.
 double leastRadiusOfCurvature(const Gk_Ellipsoid3Def& ellipsoid);

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "base/gk_func.h"
-#include "curves/KLOVQuadricFoot.h"
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_bssurface.h"
 #include "surfaces/gk_ellipsoid.h"
@@ -131,11 +130,10 @@ KLOVPoint2D acrossFolds(const Gk_OffsetSurface3& surface, const OffsetChain& cha
   starts[starts.size() - 2] = {0.0, latitudes.low()};
   starts[starts.size() - 1] = {0.0, latitudes.high()};
   // The offset of a sphere is a sphere, whose nearest point lies towards `p` or away from it.
-  const bool isSphere = spanCircle(ellipsoid->X(), ellipsoid->Y()) && spanCircle(ellipsoid->Y(), ellipsoid->Z()) &&
-                        spanCircle(ellipsoid->Z(), ellipsoid->X());
+  const bool isRound = isSphere(*ellipsoid);
   KLOVPoint2D best = uv;
   double toBeat = surface.eval(uv).DistanceTo(p) - rounding;
-  for (std::size_t k = 0; k < (isSphere ? 1 : starts.size()) && toBeat > least; ++k) {
+  for (std::size_t k = 0; k < (isRound ? 1 : starts.size()) && toBeat > least; ++k) {
     const KLOVPoint2D candidate = descendOnOffset(surface, p, chain.map.apply(starts[k]));
     const double distance = surface.eval(candidate).DistanceTo(p);
     if (distance < toBeat) {
