@@ -277,6 +277,26 @@ std::vector<Stray> evenlyOverSpans(std::vector<Stray> strays, const std::vector<
   return strays;
 }
 
+/// `strays` with each interval too short to halve taken as within the bound, in a piece of the cubic between kept
+/// samples that halving can still refine elsewhere. Such an interval is beyond only as part of its piece or span, as
+/// one between a corner and a sample just beside it that the piece drops is; the miss is mended by halving the rest.
+/// Only where a piece that `found` beyond the bound has nothing left to halve does it stay beyond.
+std::vector<Stray> halvableOverKept(std::vector<Stray> strays, const std::vector<Stray>& found,
+                                    const std::vector<int>& kept, const std::vector<double>& parameters) {
+  const auto halvable = [&](std::size_t i) { return canHalve(parameters[i], parameters[i + 1]); };
+  std::vector<std::size_t> ends(kept.begin(), kept.end());
+  ends.push_back(parameters.size() - 1);  // Past the last kept sample the shape lies within the drop distance.
+  for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+    bool canRefine = false;
+    for (std::size_t i = ends[k]; i < ends[k + 1]; ++i) canRefine = canRefine || halvable(i);
+    const bool isStuck = !canRefine && k + 1 < kept.size() && found[ends[k]] == Stray::Beyond;
+    for (std::size_t i = ends[k]; i < ends[k + 1] && !isStuck; ++i) {
+      if (strays[i] == Stray::Beyond && !halvable(i)) strays[i] = Stray::Near;
+    }
+  }
+  return strays;
+}
+
 /// The worst that the cubic misses the image by over the pieces that `strays` finds beyond the bound, judged at the
 /// middle of each piece.
 template <class Shape>
@@ -358,7 +378,7 @@ KLOVCurve3DHandle curveThrough(std::vector<double> parameters, const Gk_Partitio
     std::vector<Stray> found = straysOverKept(cubic, ts, shape, bound);
     worstByRound.push_back(worstMiss(cubic, ts, found, shape));
     if (!check(!hasStoppedGaining(worstByRound), kSource)) found.assign(ts.size(), Stray::Within);
-    return StrayIntervals<1>{evenlyOverSpans(std::move(found), ts, spans)};
+    return StrayIntervals<1>{halvableOverKept(evenlyOverSpans(found, ts, spans), found, cubic.kept, ts)};
   };
   const KeptCubic result = refineSamples<1>({std::move(parameters)}, fit, strays, kSource);
   if (result.kept.empty()) return {};

@@ -4,15 +4,17 @@
 // to the library.
 //
 // An approximation is judged only where it is free: between neighbouring samples. There it is compared with the shape
-// at a quarter, half and three quarters of the way, where the error of a cubic through the two ends peaks, and each
-// interval that strays is halved. A cubic's error falls sixteenfold with each halving, so a few rounds suffice, and
-// each round costs as much as the samples it has.
+// at a quarter, half and three quarters of the way, where the error of a cubic through the two ends peaks, and where
+// the shape runs back beside an end, which those probes may pass by; each interval that strays is halved. A cubic's
+// error falls sixteenfold with each halving, so a few rounds suffice, and each round costs as much as the samples it
+// has.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -67,6 +69,10 @@ inline Stray strayOf(double distance, double bound) {
   return strayOf([distance](double threshold) { return !(distance <= threshold); }, bound);
 }
 
+/// Whether the interval between neighbouring parameters `low` and `high` can be halved: its halves must stay apart as
+/// knots.
+inline bool canHalve(double low, double high) { return high - low > 4.0 * Gk_Def::FuzzKnot; }
+
 /// Adds samples to `grid` until the approximation `fit(grid)` lies within its bound of the shape, and returns the
 /// approximation. `strays(approximation, grid)` tells how far it misses over each interval. Each round halves those
 /// beyond the bound, and their neighbours unless these are within half of it: a neighbour left twice as long would be
@@ -96,8 +102,7 @@ auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, con
         finer[d].push_back(params[k]);
         if (k + 1 == params.size() || !isToHalve(k)) continue;
         isMissed = isMissed || isBeyond(k);
-        // Halves must stay apart as knots.
-        if (params[k + 1] - params[k] > 4.0 * Gk_Def::FuzzKnot) {
+        if (canHalve(params[k], params[k + 1])) {
           finer[d].push_back(0.5 * (params[k] + params[k + 1]));
         } else {
           isStuck = isStuck || isBeyond(k);
@@ -203,6 +208,57 @@ NearPoint distanceNear(const Curve& curve, double low, double high, const Point&
   return near;
 }
 
+/// The parameters in a piece of a shape where it runs back against its chord beside an end; at most two.
+struct TurnsBack {
+  std::array<double, 2> at{};
+  std::size_t count = 0;
+
+  const double* begin() const { return at.data(); }
+  const double* end() const { return at.data() + count; }
+};
+
+/// Where `shape(t)`, t in [t0, t1], from `start` to `end`, runs back against its chord beside an end: the parameters
+/// of the point farthest behind its start where it leaves the start backwards, and of the point farthest beyond its
+/// end where it reaches the end from beyond. There a piece may run out and back between the probes, all of it off the
+/// cubic through the ends; a piece that runs ahead, as one between close samples does, turns back nowhere.
+template <class Shape, class Point>
+TurnsBack turnsBack(const Shape& shape, double t0, double t1, const Point& start, const Point& end) {
+  constexpr double kLeaving = 1e-4;  // Of the piece: how far from an end the way it leaves is seen.
+  constexpr double kSection = std::numbers::phi - 1.0;
+  constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
+  const Point chord = end - start;
+  TurnsBack turns;
+  for (const bool isStart : {true, false}) {
+    // How far ahead of the end along the chord: below 0 behind the start, or beyond the end.
+    const auto ahead = [&](double t) { return isStart ? (shape(t) - start) * chord : (end - shape(t)) * chord; };
+    if (!(ahead(isStart ? t0 + kLeaving * (t1 - t0) : t1 - kLeaving * (t1 - t0)) < 0.0)) continue;
+    // A golden-section search for the least of `ahead`, which runs from 0 at the end down and back up.
+    double low = t0;
+    double high = t1;
+    double inner = high - kSection * (high - low);
+    double outer = low + kSection * (high - low);
+    double atInner = ahead(inner);
+    double atOuter = ahead(outer);
+    for (int round = 0; round < kRounds; ++round) {
+      if (atInner < atOuter) {
+        high = outer;
+        outer = inner;
+        atOuter = atInner;
+        inner = high - kSection * (high - low);
+        atInner = ahead(inner);
+      } else {
+        low = inner;
+        inner = outer;
+        atInner = atOuter;
+        outer = low + kSection * (high - low);
+        atOuter = ahead(outer);
+      }
+    }
+    turns.at[turns.count++] = atInner < atOuter ? inner : outer;
+  }
+  return turns;
+}
+
 /// A cubic through samples and where each sample lies on it. A sample that it passes by, lying too close to the one
 /// kept before it, is taken to lie there.
 template <int N>
@@ -233,9 +289,13 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
     const PointOf<N> end = onCubic(s1);
     const auto onShape = [&](double t) { return shape(k, t); };
     Stray stray = Stray::Within;
-    for (const double f : kProbeFractions) {
+    // The cubic passes through the samples, so its ends are the shape's.
+    std::array<double, kProbeFractions.size() + 2> probes{};
+    std::size_t count = 0;
+    for (const double f : kProbeFractions) probes[count++] = t0 + f * (t1 - t0);
+    for (const double t : turnsBack(onShape, t0, t1, start, end)) probes[count++] = t;
+    for (const double t : std::span(probes).first(count)) {
       // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
-      const double t = t0 + f * (t1 - t0);
       const PointOf<N> there = onShape(t);
       const double gone = there.DistanceTo(start);
       const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;

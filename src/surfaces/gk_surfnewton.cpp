@@ -24,6 +24,9 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 constexpr double kPoleRatio = 1e-12;
 /// The longest bend of a step, as a part of the step, each coordinate measured by its tangent.
 constexpr double kBendRatio = 0.5;
+/// A target off a pole's normal by less than this angle lies straight off it: the first order of the distance round
+/// the pole is then too small to give a direction, and the second decides.
+constexpr double kStraightOff = 1e-8;
 
 /// Half the squared distance to the target, to second order in the parameters.
 struct Quadratic {
@@ -181,6 +184,9 @@ class Descent {
     /// For a stretched move, the coordinates that stretch: a coordinate beside them that takes Newton's step keeps it.
     std::array<bool, 2> stretches{true, true};
     int inward = 0;  ///< For a turn, the sign of a move that leaves the pole.
+    /// For a turn from a target straight off the pole, where the distance does not curve down along the direction off
+    /// it here: the edge is searched for one along which it does.
+    bool seeksCurving = false;
   };
 
   /// Newton's step where that leads downhill, else that of the tangent plane, else each free coordinate's own. On an
@@ -289,8 +295,14 @@ class Descent {
       // The direction to the target in the tangent plane.
       const double along = -(_offset * first);
       const double aside = -(_offset * second);
-      // Where the target lies straight off the pole's tangent plane, every direction off the pole is as good.
-      if (!(std::hypot(along, aside) > noise())) return move;
+      // Where the target lies straight off the pole's tangent plane, no direction off the pole leads to it to first
+      // order. Where the distance curves down off the pole, the pole is farthest that way, as the far pole is from a
+      // target on the axis, and the step goes round the section to the point nearest the target.
+      if (!(std::hypot(along, aside) > std::max(noise(), kStraightOff * _offset.Length()))) {
+        move.seeksCurving = !curvesDownOff(*_at, j);
+        if (!move.seeksCurving) move.by[j] = stepOff(off, j, inward);
+        return move;
+      }
       const ParameterLimit& edge = _limits[1 - j];
       const bool closes = edge.settled && edge.periodic && edge.range.isProper();
       const double omega = closes ? 2.0 * std::numbers::pi / edge.range.length() : 0.0;
@@ -318,11 +330,25 @@ class Descent {
   }
 
   /// The tangent plane's step off the pole on which coordinate `j` lies, along `direction`; none where that leads
-  /// away from the target.
+  /// away from the target. Where the distance curves down that way, the pole is farther than the points round it, and
+  /// the step goes round the section to the point of it nearest the target: the tangent plane's step would be as short
+  /// as the target lies near the pole's axis, and nothing at all from a target on it.
   double stepOff(const KLOVPoint3D& direction, int j, int inward) const {
     const double slope = _offset * direction;
-    const double bend = _offset * (j == 0 ? _at->derivative(2, 0) : _at->derivative(0, 2));
+    const KLOVPoint3D& curve = j == 0 ? _at->derivative(2, 0) : _at->derivative(0, 2);
+    const double bend = _offset * curve;
+    if (direction * direction + bend < -noise() * curve.Length()) {
+      const double round = roundTheBend(direction, curve);
+      if (round > 0.0) return inward * round;
+    }
     return slope < 0.0 ? -inward * slope / (direction * direction + std::max(bend, 0.0)) : 0.0;
+  }
+
+  /// Whether the distance curves down along coordinate `j` at `frame`, beyond the rounding of the point.
+  bool curvesDownOff(const Gk_Flat3& frame, int j) const {
+    const KLOVPoint3D& off = j == 0 ? frame.uDeriv() : frame.vDeriv();
+    const KLOVPoint3D& bend = j == 0 ? frame.derivative(2, 0) : frame.derivative(0, 2);
+    return off * off + (frame.location() - _target) * bend < -noise() * bend.Length();
   }
 
   /// How straight the direction off the pole on which coordinate `j` lies, in `frame`, leads to the target: the
@@ -385,11 +411,14 @@ class Descent {
   /// plane's step is as much too short as the target is near that centre, and only a turn of the circle's size reaches
   /// the side that faces it.
   double roundTheBend(const KLOVPoint2D& by) const {
-    const KLOVPoint3D velocity = _at->uDeriv() * by[0] + _at->vDeriv() * by[1];
-    const KLOVPoint3D acceleration = secondOrder(by) * 2.0;
+    return roundTheBend(_at->uDeriv() * by[0] + _at->vDeriv() * by[1], secondOrder(by) * 2.0);
+  }
+
+  /// The same for a path through the current point of that `velocity` and `acceleration`.
+  double roundTheBend(const KLOVPoint3D& velocity, const KLOVPoint3D& acceleration) const {
     const double speed = velocity.Length();
     const KLOVPoint3D tangent = velocity / speed;
-    const KLOVPoint3D inwards = acceleration - tangent * (acceleration * tangent);
+    const KLOVPoint3D inwards = normalSection(tangent, acceleration);
     const double curving = inwards.Length();
     // A step within rounding has no direction worth following round.
     if (!(curving > 0.0 && speed > noise()) || !std::isfinite(curving / speed)) return 0.0;
@@ -397,8 +426,26 @@ class Descent {
     // to the target p where ωt is the angle of p − C, C = S + r·N being its centre, from −N towards T.
     const KLOVPoint3D normal = inwards / curving;
     const KLOVPoint3D fromCentre = -_offset - normal * (speed * speed / curving);
-    const double angle = std::atan2(fromCentre * tangent, -(fromCentre * normal));
-    return angle > 0.5 * std::numbers::pi ? angle * speed / curving : 0.0;
+    // A target straight behind the centre lies half a turn round either way.
+    const double ahead = fromCentre * tangent;
+    const bool isBehind = std::abs(ahead) <= std::max(noise(), kStraightOff * fromCentre.Length());
+    const double angle = std::atan2(isBehind ? 0.0 : ahead, -(fromCentre * normal));
+    // Near the centre the distance is so flat that the parameters' own curving hides its shape, and the circle is
+    // followed wherever the target faces.
+    const bool beyond =
+        angle > 0.5 * std::numbers::pi || (angle > 0.0 && fromCentre.Length() < 0.5 * speed * speed / curving);
+    return beyond ? angle * speed / curving : 0.0;
+  }
+
+  /// The part of `acceleration` that bends a path along `tangent` away from the tangent plane: the curving of the
+  /// surface's section by the plane of the tangent and the normal. A straight line of parameters bends within the
+  /// tangent plane too, as a parallel of a sphere does, and its own circle is smaller and off the surface's centre of
+  /// curvature; the section follows the surface, round a sphere a great circle. Where the tangents give no normal, as
+  /// on a pole, the path's own bend.
+  KLOVPoint3D normalSection(const KLOVPoint3D& tangent, const KLOVPoint3D& acceleration) const {
+    const KLOVPoint3D normal = _at->normal();
+    if (!(std::abs(normal * normal - 1.0) < 0.5)) return acceleration - tangent * (acceleration * tangent);
+    return normal * (acceleration * normal);
   }
 
   /// Moves closer if it can, and says whether another step is worth taking. Leaves the frame at the current point,
@@ -504,6 +551,7 @@ class Descent {
     const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
     // Where the surface does not leave the point either way, it has no direction to turn to.
     if (_leavingPole || !(offPole > 0.0)) return false;
+    if (found.seeksCurving) return turnToCurvingDown(j);
     const double aim = aimOffPole(*_at, j, found.inward);
     KLOVPoint2D turn;
     turn[1 - j] = found.by[1 - j];
@@ -550,6 +598,36 @@ class Descent {
     }
     if (!best) return false;
     // Kept in the current turn, where the edge repeats.
+    const KLOVPoint2D trial = confine(inTurnRoundPole(*best, _uv));
+    accept(trial, _frameAt(trial, *_spare) - _target);
+    return true;
+  }
+
+  /// Where no direction off the pole on which coordinate `j` lies leads to the target to first order and the distance
+  /// does not curve down along the one here, it may elsewhere along the edge, as off the pole of an ellipsoid where the
+  /// pole is a saddle: turns to the one of `kEdgeSamples` even places along the edge where it curves down the most for
+  /// the length of the direction, if any. Only an edge of a known range is searched.
+  bool turnToCurvingDown(int j) {
+    const ParameterLimit& edge = _limits[1 - j];
+    if (!(edge.settled && edge.range.isProper())) return false;
+    const double offPole = (j == 0 ? _at->uDeriv() : _at->vDeriv()).Length();
+    const double bound = _offset.Length() + noise() + std::sqrt(kPoleRatio) * offPole * edge.range.length();
+    std::optional<KLOVPoint2D> best;
+    double steepest = 0.0;
+    for (int k = 0; k < kEdgeSamples; ++k) {
+      KLOVPoint2D at = _uv;
+      at[1 - j] = edge.range.locate((k + 0.5) / kEdgeSamples);
+      const KLOVPoint3D offset = _frameAt(at, *_spare) - _target;
+      if (!(offset.Length() <= bound && curvesDownOff(*_spare, j))) continue;
+      const KLOVPoint3D& off = j == 0 ? _spare->uDeriv() : _spare->vDeriv();
+      const double curving =
+          1.0 + offset * (j == 0 ? _spare->derivative(2, 0) : _spare->derivative(0, 2)) / (off * off);
+      if (curving < steepest) {
+        best = at;
+        steepest = curving;
+      }
+    }
+    if (!best) return false;
     const KLOVPoint2D trial = confine(inTurnRoundPole(*best, _uv));
     accept(trial, _frameAt(trial, *_spare) - _target);
     return true;

@@ -57,16 +57,19 @@ using FrameAt = std::function<KLOVPoint3D(const KLOVPoint2D& uv, Gk_Flat3& frame
 /// From `guess`, the parameters within `limits` of a point that is locally nearest to `p`, in at most 50 steps, each of
 /// which comes closer or, on an edge that collapses to a pole, turns round the pole without coming farther than the
 /// pole's point is precise. Off a pole the descent leaves in the direction along the edge that leads to the target, the
-/// whole edge being one point, and a step that nearly reaches the pole tries the pole itself. While it goes round a
-/// pole, a periodic coordinate along the edge keeps its turn, and a result on a pole or beside it comes back in the
-/// turn of the guess. On an edge, or so near one that no move onto it shows a gain, the descent slides along it; a step
-/// whose model of the distance has no minimum grows while it gains, or where the surface bends away from a target
-/// beyond its centre of curvature, goes round the osculating circle to the point of it nearest the target; where the
-/// distance curves up along one coordinate and down along the other, each coordinate takes its own step. Newton's step
-/// bends with the surface to second order, and so keeps to the curved valley of the distance where the tangents are
-/// nearly parallel. So the result is never farther than the start, which is the guess confined to `limits`: the guess
-/// itself wherever it lies within the ranges that bound. A guess that needs no confining and hits `p` comes back as it
-/// is. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result. Allocates nothing.
+/// whole edge being one point, and a step that nearly reaches the pole tries the pole itself; from a target straight
+/// off a pole that is farther than the points round it along some direction off it, as the far pole of a sphere is from
+/// a target on its axis, it leaves along that direction round the surface's section. While it goes round a pole, a
+/// periodic coordinate along the edge keeps its turn, and a result on a pole or beside it comes back in the turn of the
+/// guess. On an edge, or so near one that no move onto it shows a gain, the descent slides along it; a step whose model
+/// of the distance has no minimum grows while it gains, or where the surface bends away from a target beyond its centre
+/// of curvature or beside it, goes round the circle of the surface's normal section to the point of it nearest the
+/// target; where the distance curves up along one coordinate and down along the other, each coordinate takes its own
+/// step. Newton's step bends with the surface to second order, and so keeps to the curved valley of the distance where
+/// the tangents are nearly parallel. So the result is never farther than the start, which is the guess confined to
+/// `limits`: the guess itself wherever it lies within the ranges that bound. A guess that needs no confining and hits
+/// `p` comes back as it is. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result. Allocates
+/// nothing.
 ///
 /// Whether a step gains, vanishes or can be solved is judged against the rounding of the coordinates at hand, so those
 /// tests hold at any size. Two tests do depend on the size of the model: a start within `Gk_Def::FuzzReal` of `p`

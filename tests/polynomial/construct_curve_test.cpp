@@ -127,6 +127,17 @@ double farthestFromImage(const KLOVCurve3DHandle& result, const Image& image, co
   return farthest;
 }
 
+/// The farthest that `result` strays from `image` over `domain`, either way, where the image may run back over itself:
+/// fine polylines of both, within `sag` of each, are matched by their shares of length.
+double farthestFromFoldedImage(const KLOVCurve3DHandle& result, const Image& image, const Gk_Domain& domain,
+                               double sag) {
+  const Gk_Domain range = result->getDomain();
+  const auto onResult = [&](double s) { return result->eval(s, nullptr); };
+  return farthestApart(finePolylineOf(image, domain.low(), domain.high(), 100, sag),
+                       finePolylineOf(onResult, range.low(), range.high(), 100, sag)) +
+         2.0 * sag;
+}
+
 /// The length of the diagonal of the box around a net's control points.
 double sizeOf(const KLOVBSplineNetDef3D& net) {
   KLOVPoint3D low(kInfinity, kInfinity, kInfinity);
@@ -233,6 +244,158 @@ TEST(ConstructCurve, LiesWithinTheToleranceOfTheImageAcrossRealFaces) {
     }
   }
   EXPECT_EQ(beyond, 0) << "of " << count << ", the worst " << worst << " times the tolerance";
+}
+
+TEST(ConstructCurve, FollowsTheEdgesOfRealFacesAtFineTolerances) {
+  // Along an edge the samples meet every line of corners, some of them a hair from a sample or from each other. A
+  // miss is told by a failed check; where the face turns corners, there is none.
+  SKIP_WITHOUT_MODELS();
+  int count = 0;
+  int unchecked = 0;
+  int checkedAtCorners = 0;
+  for (const ModelSurface& face : models().surfaces) {
+    const KLOVBSplineNetDef3D& net = face.def;
+    const Gk_BSSurface3 surface(net);
+    const auto turnsCorners = [](const Gk_Partition& knots) {
+      for (int i = knots.begin() + 1; i < knots.end(); ++i) {
+        if (knots.mltp(i) >= knots.degree()) return true;
+      }
+      return false;
+    };
+    const bool hasCorners = turnsCorners(net.uKnots()) || turnsCorners(net.vKnots());
+    const Gk_Domain u = net.uKnots().domain();
+    const Gk_Domain v = net.vKnots().domain();
+    const auto at = [&](double s, double t) { return KLOVPoint2D(u.locate(s), v.locate(t)); };
+    const KLOVBSplineDef2D edges[] = {
+        curveOf(1, {{0, 1}, {3, 1}}, {at(0, 0), at(0, 1)}), curveOf(1, {{0, 1}, {3, 1}}, {at(1, 1), at(1, 0)}),
+        curveOf(1, {{-1, 1}, {1, 1}}, {at(0, 0), at(1, 0)}), curveOf(1, {{-1, 1}, {1, 1}}, {at(1, 1), at(0, 1)})};
+    const double tolerance = 1e-6 * sizeOf(net);
+    for (const KLOVBSplineDef2D& curve : edges) {
+      const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+      KLOVSnapper3D snapper;
+      const ReportLog log;
+      const KLOVCurve3DHandle result = ConstructCurve(curve, net, snapper, tolerance, nullptr);
+      if (!result) {
+        // An edge at a pole.
+        EXPECT_THAT(image(curve.domain().high()), IsNear(image(curve.domain().low()), 1e-12 * sizeOf(net)));
+        continue;
+      }
+      ++count;
+      if (!log.entries().empty()) {
+        checkedAtCorners += hasCorners;
+      } else {
+        // No finer than positions are told apart.
+        const double bound = std::max(tolerance, Gk_Def::FuzzPos);
+        unchecked += farthestFromImage(result, image, curve.domain(), 0.01 * bound) > bound;
+      }
+    }
+  }
+  EXPECT_EQ(unchecked, 0) << "of " << count;
+  EXPECT_EQ(checkedAtCorners, 0) << "of " << count;
+}
+
+TEST(ConstructCurve, FollowsAFaceWhereALineOfCornersLiesAHairFromASample) {
+  // A cylinder of radius 5 as a biquadratic net of four quarter turns in v, joined at corners of the knots. The line at
+  // the half turn lies a hair before, or after, the middle sample of a run along the angle, and that run starts or ends
+  // a hair from a corner.
+  constexpr double kTolerance = 1e-6;
+  const double corners[][2] = {{5, 0}, {5, 5}, {0, 5}, {-5, 5}, {-5, 0}, {-5, -5}, {0, -5}, {5, -5}, {5, 0}};
+  KLOVPolynetWeightPoint3D rows;
+  for (const double height : {0.0, 1.0, 2.0}) {
+    KLOVPolygonWeight3D row;
+    for (const auto& [x, y] : corners) {
+      const double weight = x != 0.0 && y != 0.0 ? std::sqrt(0.5) : 1.0;
+      row.add(KLOVWeightPoint3D({1 + x, 2 + y, 3 + height}, weight, true));
+    }
+    rows.add(row);
+  }
+  const KLOVBSplineNetDef3D net(partitionOf(2, {{0, 2}, {1, 2}}),
+                                partitionOf(2, {{0, 2}, {kPi / 2, 2}, {kPi, 2}, {1.5 * kPi, 2}, {2 * kPi, 2}}), rows,
+                                false, false);
+  const Gk_BSSurface3 surface(net);
+  const auto along = [](double from, double hair) {
+    // The middle of [from, to] lies `hair` of its length past the half turn.
+    const double to = (2.0 * kPi - from * (1.0 + 2.0 * hair)) / (1.0 - 2.0 * hair);
+    return curveOf(1, {{0, 1}, {1, 1}}, {{0.5, from}, {0.5, to}});
+  };
+  const struct {
+    const char* name;
+    KLOVBSplineDef2D curve;
+  } cases[] = {{"a hair after", along(0.3, 6e-10)},
+               {"a hair before", along(0.3, -6e-10)},
+               {"from a hair past a corner", along(kPi / 2 + 1e-9, 6e-10)},
+               {"across a corner line", curveOf(1, {{0, 1}, {1, 1}}, {{0.1, kPi - 1e-9}, {0.9, kPi + 1e-9}})}};
+  for (const auto& [name, curve] : cases) {
+    SCOPED_TRACE(name);
+    KLOVSnapper3D snapper;
+    const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+    for (const KLOVCurve3DHandle& result : {ConstructCurve(curve, net, snapper, kTolerance, nullptr),
+                                            ConstructCurve(curve, net, curve, net, snapper, kTolerance, nullptr)}) {
+      ASSERT_TRUE(result);
+      EXPECT_LE(farthestFromImage(result, image, curve.domain(), 0.01 * kTolerance), kTolerance);
+    }
+  }
+}
+
+TEST(ConstructCurve, SeesAShortPieceOutAndBackOrSaysSo) {
+  // Each parameter curve starts or ends with a short piece out and back, well within the first or last sixth, that
+  // leaves the image by about 20 times the tolerance. The cubic follows it, or a failed check says that it does not.
+  constexpr double kTolerance = 1e-5;
+  const KLOVBSplineDef2D outAndBack = curveOf(3, {{0, 3}, {1, 3}}, {{0.2, 0.5}, {0.2, 0.49}, {0.2, 0.9}, {0.2, 0.9}});
+  KLOVBSplineDef2D backAtTheEnd = outAndBack.Copy();
+  backAtTheEnd.reverse();
+  const Gk_BSSurface3 flat(sheet());
+  const struct {
+    const char* name;
+    KLOVBSplineDef2D curve;
+    const Gk_BaseSurface3& surface;
+    std::function<KLOVCurve3DHandle(const KLOVBSplineDef2D&, KLOVSnapper3D&)> run;
+  } cases[] = {
+      {"at the start, on a net", outAndBack, flat,
+       [](const KLOVBSplineDef2D& c, KLOVSnapper3D& s) { return ConstructCurve(c, sheet(), s, kTolerance, nullptr); }},
+      {"at the end, on a net", backAtTheEnd, flat,
+       [](const KLOVBSplineDef2D& c, KLOVSnapper3D& s) { return ConstructCurve(c, sheet(), s, kTolerance, nullptr); }},
+  };
+  for (const auto& [name, curve, surface, run] : cases) {
+    SCOPED_TRACE(name);
+    KLOVSnapper3D snapper;
+    const ReportLog log;
+    const KLOVCurve3DHandle result = run(curve, snapper);
+    ASSERT_TRUE(result);
+    const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+    if (log.entries().empty()) {
+      EXPECT_LE(farthestFromFoldedImage(result, image, curve.domain(), 0.01 * kTolerance), kTolerance);
+    }
+  }
+}
+
+TEST(ConstructCurve, SeesAShortPieceOutAndBackOfARealCurveOrSaysSo) {
+  // A real curve drawn into a real flat face, one of its coordinates left out, runs back a little at its start.
+  SKIP_WITHOUT_MODELS();
+  const KLOVBSplineNetDef3D& net = models().surfaces.at(22).def;
+  const Gk_BSSurface3 surface(net);
+  KLOVBSplineDef2D curve = flatten(models().curves.at(154).def).Copy();
+  const Gk_Domain u = net.uKnots().domain();
+  const Gk_Domain v = net.vKnots().domain();
+  double low = kInfinity;
+  double high = -kInfinity;
+  for (const KLOVWeightPoint2D& point : curve.controlPoints()) {
+    low = std::min(low, point.GetCoords()[1]);
+    high = std::max(high, point.GetCoords()[1]);
+  }
+  for (KLOVWeightPoint2D& point : curve.controlPoints()) {
+    const double along = 0.05 + 0.9 * (point.GetCoords()[1] - low) / (high - low);
+    point = {{u.locate(0.05), v.locate(along)}, point.GetWeight(), true};
+  }
+  const double tolerance = 1e-7 * sizeOf(net);
+  KLOVSnapper3D snapper;
+  const ReportLog log;
+  const KLOVCurve3DHandle result = ConstructCurve(curve, net, snapper, tolerance, nullptr);
+  ASSERT_TRUE(result);
+  const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+  if (log.entries().empty()) {
+    EXPECT_LE(farthestFromFoldedImage(result, image, curve.domain(), 0.01 * tolerance), tolerance);
+  }
 }
 
 TEST(ConstructCurve, LiesWithinTheToleranceOfTheImageOnEverySurface) {

@@ -314,6 +314,15 @@ struct Latitudes {
   std::optional<double> radius;
 };
 
+/// The scales of the spheres and ellipsoids below and where their centres go: at their own scale beside the origin,
+/// and some hundreds of their sizes from it, where the coordinates' rounding is as large beside the distance's change.
+const std::pair<double, KLOVPoint3D> kPlacements[] = {
+    {1.0, {3, -4, 5}}, {1e3, {3e3, -4e3, 5e3}}, {1.0, {600, -500, 400}}};
+
+std::string placedAt(double scale, const KLOVPoint3D& centre) {
+  return ", scale " + std::to_string(scale) + ", " + std::to_string(centre.Length()) + " from the origin";
+}
+
 std::vector<Latitudes> latitudeCases() {
   const struct {
     const char* name;
@@ -327,16 +336,15 @@ std::vector<Latitudes> latitudeCases() {
                 // there differs greatly between the directions off the pole.
                 {"ellipsoid polar on its middle axis", {1.2, 2.9, 2}, {0, 0.6, -0.3}}};
   std::vector<Latitudes> cases;
-  for (const double scale : {1.0, 1e3}) {
-    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), KLOVPoint3D(3, -4, 5) * scale, scale);
+  for (const auto& [scale, at] : kPlacements) {
+    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), at, scale);
     for (const auto& shape : shapes) {
       const KLOVPoint3D& a = shape.semiAxes;
       Gk_BaseSurface3Handle base = new Gk_Ellipsoid3({0, 0, 0}, {a[0], 0, 0}, {0, a[1], 0}, {0, 0, a[2]});
       base->apply(place);
       const bool isSphere = a[0] == a[2];
       for (const double d : shape.offsets) {
-        const std::string name =
-            std::string(shape.name) + ", offset " + std::to_string(d) + ", scale " + std::to_string(scale);
+        const std::string name = std::string(shape.name) + ", offset " + std::to_string(d) + placedAt(scale, at);
         const Gk_BaseSurface3Handle surface = d == 0 ? base : new Gk_OffsetSurface3(base->clone(), d * scale);
         const std::optional<double> radius =
             isSphere ? std::optional<double>(std::abs(a[0] + d) * scale) : std::nullopt;
@@ -402,6 +410,32 @@ TEST(Newton, KeepsTheLatitudeOfEllipsoidsAndTheirOffsetsBetweenThePoles) {
   }
 }
 
+// For a target on the polar axis no direction off a pole leads to it to first order: the far pole is farther than the
+// points round it, along every direction off it or, where it is a saddle of an ellipsoid, along some.
+TEST(Newton, LeavesAPoleThatIsNotNearestForATargetOnThePolarAxis) {
+  const Gk_Span latitudes(Gk_Domain(), kLatitudes);
+  for (const Latitudes& c : latitudeCases()) {
+    SCOPED_TRACE(c.name);
+    const KLOVPoint3D axis = (c.surface->eval({0, kPi / 2}) - c.centre).Normalize();
+    for (const double along : {-1.5, -0.3, -1e-3, 1e-3, 0.3, 1.5}) {
+      const KLOVPoint3D p = c.centre + axis * (along * c.size);
+      // On either pole at any angle round it, and beyond the poles.
+      for (const double v : {kPi / 2, -kPi / 2, kPi / 2 + 0.3, -kPi / 2 - 0.3, 1.5 * kPi}) {
+        for (const double u : {-2.0, 0.7, 3.0}) {
+          const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, {u, v});
+          ASSERT_TRUE(kLatitudes.isContained(uv[1])) << uv << " from " << KLOVPoint2D(u, v) << " for " << p;
+          // A sphere has one nearest point; an ellipsoid may have more than one, each nearer than the points round it.
+          const double distance = c.surface->eval(uv).DistanceTo(p);
+          const double nearest = c.radius ? std::abs(p.DistanceTo(c.centre) - *c.radius)
+                                          : patternSearch(*c.surface, latitudes, p, uv, {1e-3, 1e-3});
+          ASSERT_LE(distance, nearest + 1e-9 * c.size)
+              << "from " << KLOVPoint2D(u, v) << " for " << p << " at " << uv << " along " << along;
+        }
+      }
+    }
+  }
+}
+
 /// Spheres and ellipsoids, their offsets and a reversed, crossed face of a sphere, placed and turned. An offset of a
 /// sphere inwards past its centre is a sphere of its own, turned inside out.
 std::vector<Latitudes> centredCases() {
@@ -411,8 +445,8 @@ std::vector<Latitudes> centredCases() {
     std::vector<double> offsets;
   } shapes[] = {{"sphere", {5, 5, 5}, {0, 0.7, -0.7, -4, -7, -12}}, {"ellipsoid", {5, 4, 3}, {0, 0.7, -1.2}}};
   std::vector<Latitudes> cases;
-  for (const double scale : {1.0, 1e3}) {
-    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), KLOVPoint3D(3, -4, 5) * scale, scale);
+  for (const auto& [scale, at] : kPlacements) {
+    const KLOVMorph3D place(KLOVAffine3D({1, 2, -1}, 0.7), at, scale);
     KLOVPoint3D centre;
     centre.Transform(place, false);
     const auto placed = [&place](const KLOVPoint3D& a) -> Gk_BaseSurface3Handle {
@@ -420,7 +454,7 @@ std::vector<Latitudes> centredCases() {
       base->apply(place);
       return base;
     };
-    const std::string at = ", scale " + std::to_string(scale);
+    const std::string where = placedAt(scale, at);
     for (const auto& shape : shapes) {
       const KLOVPoint3D& a = shape.semiAxes;
       const bool isSphere = a[0] == a[2];
@@ -428,11 +462,11 @@ std::vector<Latitudes> centredCases() {
         const Gk_BaseSurface3Handle base = placed(a);
         const Gk_BaseSurface3Handle surface = d == 0 ? base : new Gk_OffsetSurface3(base, d * scale);
         const std::optional<double> radius = isSphere ? std::optional(std::abs(a[0] + d) * scale) : std::nullopt;
-        cases.push_back({shape.name + (", offset " + std::to_string(d)) + at, surface, centre, 10 * scale, radius});
+        cases.push_back({shape.name + (", offset " + std::to_string(d)) + where, surface, centre, 10 * scale, radius});
       }
     }
     const Gk_BaseSurface3Handle face = Gk_Surface3::Create(placed({5, 5, 5}), false, {{}, {}, true});
-    cases.push_back({"reversed, crossed face of a sphere" + at, face, centre, 10 * scale, 5 * scale});
+    cases.push_back({"reversed, crossed face of a sphere" + where, face, centre, 10 * scale, 5 * scale});
   }
   return cases;
 }
@@ -448,8 +482,6 @@ TEST(Newton, ReachesTheFootFromBesideTheCentreOfSpheresAndEllipsoidsWhereverItSt
     for (const double share : {1e-6, 1e-5, 1e-4, 2e-3, 0.016, 0.05}) {
       for (int k = 0; k <= 12; ++k) {
         KLOVPoint3D towards = k < 12 ? random.point(1.0) : besidePole;
-        // A millionth of the size from the centre, only the foot beside a pole is held here.
-        if (share < 1e-5 && k < 12) continue;
         towards = towards / towards.Length();
         const double near = share * c.size;
         const KLOVPoint3D p = c.centre + towards * near;
