@@ -187,6 +187,37 @@ void addAnalyticJobs() {
   }
 }
 
+/// Inwards past its least radius of curvature an ellipsoid's offset folds over itself, and its inversion descends from
+/// places spread over the whole surface: it should take at most a hundred times as long as that of an offset outwards.
+/// A sphere's offset past its centre is a sphere again, whose inversion descends from one place more.
+void addFoldedOffsetJobs() {
+  const auto nearest = [](const Scattered& at) { return at.surface->invert(at.point, nullptr); };
+  const KLOVPoint3D centre;
+  const auto ellipsoid = [&centre](double a, double b, double c) -> Gk_BaseSurface3Handle {
+    return new Gk_Ellipsoid3(centre, {a, 0, 0}, {0, b, 0}, {0, 0, c});
+  };
+  const struct {
+    std::string name;
+    Gk_BaseSurface3Handle reference;
+    double outwards;
+    double limit;
+    std::vector<std::pair<std::string, double>> inwards;
+  } kins[] = {{"a sphere", ellipsoid(2, 2, 2), 0.5, 3.0, {{"past its centre", -3}}},
+              {"a triaxial ellipsoid",
+               ellipsoid(3, 2, 1.2),
+               0.5,
+               100.0,
+               {{"past its least curvature", -0.6}, {"past its middle axis", -2.5}, {"past its centre", -4}}}};
+  for (const auto& kin : kins) {
+    const std::string yardstick = "inversion on an offset outwards of " + kin.name;
+    addJob({yardstick}, scatterAround(new Gk_OffsetSurface3(kin.reference->clone(), kin.outwards)), nearest);
+    for (const auto& [how, distance] : kin.inwards) {
+      addJob({"inversion on an offset of " + kin.name + " " + how, yardstick, kin.limit},
+             scatterAround(new Gk_OffsetSurface3(kin.reference->clone(), distance)), nearest);
+    }
+  }
+}
+
 /// `net` with every control point moved onto one place, keeping the weights; with `spread`, each place is a few units
 /// in the last place apart, as rounding leaves points that a file meant to coincide.
 KLOVBSplineNetDef3D collapsedNet(const KLOVBSplineNetDef3D& net, bool spread) {
@@ -307,6 +338,7 @@ void addSpeedJobs() {
   addLongCurveJobs();
   addSurfaceJobs();
   addAnalyticJobs();
+  addFoldedOffsetJobs();
   addCollapsedNetJobs();
   addThreadJobs();
 }

@@ -181,6 +181,18 @@ KLOVPoint2D searchFrom(const Gk_Ellipsoid3& ellipsoid, const KLOVPoint3D& p, con
 
 }  // namespace
 
+bool klov::detail::isSphere(const Gk_Ellipsoid3Def& ellipsoid) {
+  const KLOVPoint3D& x = ellipsoid.X();
+  const KLOVPoint3D& y = ellipsoid.Y();
+  const KLOVPoint3D& z = ellipsoid.Z();
+  return spanCircle(x, y) && spanCircle(y, z) && spanCircle(z, x);
+}
+
+double klov::detail::leastRadiusOfCurvature(const Gk_Ellipsoid3Def& ellipsoid) {
+  const std::optional<PrincipalFrame> frame = principalFrame(ellipsoid);
+  return frame ? frame->semiAxes[2] * (frame->semiAxes[2] / frame->semiAxes[0]) : 0.0;
+}
+
 void Gk_Ellipsoid3Def::apply(const KLOVMorph3D& morph) {
   _centre.Transform(morph, false);
   for (KLOVPoint3D* axis : {&_x, &_y, &_z}) axis->Transform(morph, true);
@@ -212,11 +224,11 @@ KLOVPoint2D Gk_Ellipsoid3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) const {
   if (!klov::detail::checkOrClear(p.IsFinite(), frame)) return {};
 
   // On a sphere the nearest point lies in the direction of p.
-  const bool isSphere = spanCircle(X(), Y()) && spanCircle(Y(), Z()) && spanCircle(Z(), X());
-  const std::optional<PrincipalFrame> principal = isSphere ? std::nullopt : principalFrame(*this);
-  const KLOVPoint2D uv = principal  ? anglesOfNearest(*principal, p - cen())
-                         : isSphere ? anglesTowards(*this, p)
-                                    : searchFrom(*this, p, anglesTowards(*this, p));
+  const bool isRound = klov::detail::isSphere(*this);
+  const std::optional<PrincipalFrame> principal = isRound ? std::nullopt : principalFrame(*this);
+  const KLOVPoint2D uv = principal ? anglesOfNearest(*principal, p - cen())
+                         : isRound ? anglesTowards(*this, p)
+                                   : searchFrom(*this, p, anglesTowards(*this, p));
 
   // A point whose offset from the centre exceeds the largest number has no angles to compute.
   if (!klov::detail::checkOrClear(uv.IsFinite(), frame)) return {};

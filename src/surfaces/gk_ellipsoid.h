@@ -72,6 +72,17 @@ class KLOV_GEOMETRY_API Gk_Ellipsoid3 : public Gk_BaseSurface3, public Gk_Ellips
 
 using Gk_Ellipsoid3Handle = KLOVHandle<Gk_Ellipsoid3>;
 
+namespace klov::detail {
+
+/// Whether the three semi-axes are perpendicular and equally long up to rounding, whatever their size.
+bool isSphere(const Gk_Ellipsoid3Def& ellipsoid);
+
+/// The least radius of curvature of the ellipsoid, the square of its shortest principal semi-axis over its longest:
+/// offset inwards by more, it folds over itself. Zero where it is so flat that it is nearly a disc or a segment.
+double leastRadiusOfCurvature(const Gk_Ellipsoid3Def& ellipsoid);
+
+}  // namespace klov::detail
+
 /// Snaps points onto the centre of an ellipsoid, which must outlive it, and, off its polar axis, onto the surface.
 class KLOV_GEOMETRY_API KLOVEllipsoidSnapper3D : public KLOVSnapper3D {
  public:

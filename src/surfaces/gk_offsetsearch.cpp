@@ -7,6 +7,7 @@
 #include "base/gk_func.h"
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_bssurface.h"
+#include "surfaces/gk_ellipsoid.h"
 #include "surfaces/gk_missingsurface.h"
 #include "surfaces/gk_offsetnormal.h"
 #include "surfaces/gk_partsearch.h"
@@ -92,6 +93,51 @@ KLOVPoint2D onNearestSheet(const Gk_OffsetSurface3& surface, const KLOVPoint3D& 
     // Beyond a pole the same sheet may come again with its normal turned round, which is not what is meant.
     if (distance < toBeat && !reference.eval(opposite).IsWithinTolerance(reference.eval(foot), Gk_Def::FuzzPos)) {
       best = opposite;
+      toBeat = distance - rounding;
+    }
+  }
+  return best;
+}
+
+/// Whether the offset of `ellipsoid` by `surface` lies inwards of it by more than its least radius of curvature: then
+/// the offset folds over itself, or for a sphere turns inside out, beyond the centres of curvature.
+bool foldsOver(const Gk_OffsetSurface3& surface, const Gk_Ellipsoid3& ellipsoid, const KLOVPoint2D& uv) {
+  const KLOVPoint3D place = referenceOf(surface).eval(uv);
+  const bool isInwards = (surface.eval(uv) - place) * (place - ellipsoid.cen()) < 0.0;
+  return isInwards && std::abs(surface.offset()) > leastRadiusOfCurvature(ellipsoid);
+}
+
+/// Where the offset of an ellipsoid folds over itself, its nearest point may lie along the normal of any place of the
+/// ellipsoid whose normal passes through `p`, or on an edge of a fold, and the reference's nearest place leads to
+/// neither: for a sphere it is the place opposite, whose offset has come through the centre. Descents from that place
+/// and, but on a sphere, from places spread over the whole ellipsoid, the tips of perpendicular axes among them, reach
+/// each of them; the nearest one wins.
+KLOVPoint2D acrossFolds(const Gk_OffsetSurface3& surface, const OffsetChain& chain, const KLOVPoint3D& p,
+                        const KLOVPoint2D& uv, double least, double rounding) {
+  const auto* ellipsoid = dynamic_cast<const Gk_Ellipsoid3*>(chain.innermost);
+  if (!ellipsoid || !foldsOver(surface, *ellipsoid, uv)) return uv;
+  constexpr int kLongitudes = 8;
+  constexpr int kLatitudes = 3;
+  std::array<KLOVPoint2D, 1 + kLongitudes * kLatitudes + 2> starts;
+  const KLOVPoint2D foot = chain.map.invert(uv);
+  starts[0] = {foot[0] + Gk_Def::KLOVPI, -foot[1]};
+  const Gk_Domain latitudes = Gk_Ellipsoid3::latitudes();
+  for (int i = 0; i < kLongitudes; ++i) {
+    for (int j = 0; j < kLatitudes; ++j) {
+      starts[1 + i * kLatitudes + j] = {KLOV2PI * i / kLongitudes, latitudes.locate((j + 1.0) / (kLatitudes + 1))};
+    }
+  }
+  starts[starts.size() - 2] = {0.0, latitudes.low()};
+  starts[starts.size() - 1] = {0.0, latitudes.high()};
+  // The offset of a sphere is a sphere, whose nearest point lies towards `p` or away from it.
+  const bool isRound = isSphere(*ellipsoid);
+  KLOVPoint2D best = uv;
+  double toBeat = surface.eval(uv).DistanceTo(p) - rounding;
+  for (std::size_t k = 0; k < (isRound ? 1 : starts.size()) && toBeat > least; ++k) {
+    const KLOVPoint2D candidate = descendOnOffset(surface, p, chain.map.apply(starts[k]));
+    const double distance = surface.eval(candidate).DistanceTo(p);
+    if (distance < toBeat) {
+      best = candidate;
       toBeat = distance - rounding;
     }
   }
@@ -195,6 +241,7 @@ KLOVPoint2D nearestOnSingleOffset(const Gk_OffsetSurface3& surface, const KLOVPo
     searchPatches(OffsetOfNet(surface, *net, chain), p, rounding, uv, best);
   }
   uv = onNearestSheet(surface, p, uv, rounding);
+  uv = acrossFolds(surface, chain, p, uv, least, rounding);
   // Where bounds cut the innermost surface, the offset's nearest point may lie on one of their edges.
   if (dynamic_cast<const Gk_BoundedSurface3*>(chain.innermost) && surface.eval(uv).DistanceTo(p) > least + rounding) {
     OffsetDerivatives derivatives(reference, surface.offset());

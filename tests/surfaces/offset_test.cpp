@@ -745,6 +745,134 @@ TEST(Offset, InvertsOffsetsOfANetWhoseControlPointsCoincideButTwoAsNearAsADenseS
   }
 }
 
+/// The offset of an ellipsoid centre + A·w, |w| = 1, evaluated in long double from its definition alone: its normal is
+/// the cofactor matrix of A times w, which holds at the poles too.
+class LongEllipsoidOffset {
+ public:
+  LongEllipsoidOffset(const Gk_Ellipsoid3Def& ellipsoid, double distance)
+      : _centre(toLong(ellipsoid.cen())),
+        _axes{toLong(ellipsoid.X()), toLong(ellipsoid.Y()), toLong(ellipsoid.Z())},
+        _cofactors{cross(_axes[1], _axes[2]), cross(_axes[2], _axes[0]), cross(_axes[0], _axes[1])},
+        _distance(distance) {}
+
+  LongVector at(long double u, long double v) const {
+    const long double w[3] = {cosl(v) * cosl(u), cosl(v) * sinl(u), sinl(v)};
+    LongVector point = _centre;
+    LongVector normal{};
+    for (int i = 0; i < 3; ++i) {
+      point = point + _axes[i] * w[i];
+      normal = normal + _cofactors[i] * w[i];
+    }
+    return point + unit(normal) * _distance;
+  }
+
+  /// The least distance from `p`: the hollows of a fine grid over the whole ellipsoid, each refined by a compass
+  /// search.
+  long double nearest(const KLOVPoint3D& p) const {
+    constexpr int kAround = 96;
+    constexpr int kUp = 48;
+    constexpr long double kHalfTurn = 3.14159265358979323846264338327950288L;
+    const LongVector target = toLong(p);
+    const auto distance = [&](long double u, long double v) { return length(at(u, v) - target); };
+    const auto u = [](int i) { return 2 * kHalfTurn * i / kAround; };
+    const auto v = [](int j) { return kHalfTurn * j / kUp - kHalfTurn / 2; };
+    std::vector<long double> grid(kAround * (kUp + 1));
+    const auto node = [&](int i, int j) -> long double& { return grid[((i + kAround) % kAround) * (kUp + 1) + j]; };
+    for (int i = 0; i < kAround; ++i) {
+      for (int j = 0; j <= kUp; ++j) node(i, j) = distance(u(i), v(j));
+    }
+    std::vector<std::pair<long double, std::array<int, 2>>> hollows;
+    for (int i = 0; i < kAround; ++i) {
+      for (int j = 0; j <= kUp; ++j) {
+        bool isHollow = true;
+        for (int k = 0; k < 9; ++k) {
+          const int row = j + k % 3 - 1;
+          isHollow = isHollow && (row < 0 || row > kUp || node(i, j) <= node(i + k / 3 - 1, row));
+        }
+        if (isHollow) hollows.push_back({node(i, j), {i, j}});
+      }
+    }
+    std::sort(hollows.begin(), hollows.end());
+    long double least = kInfinity;
+    for (std::size_t k = 0; k < std::min<std::size_t>(hollows.size(), 6); ++k) {
+      long double at[2] = {u(hollows[k].second[0]), v(hollows[k].second[1])};
+      long double step[2] = {2 * kHalfTurn / kAround, kHalfTurn / kUp};
+      long double nearest = hollows[k].first;
+      while (step[0] > 1e-9L) {
+        bool moved = false;
+        for (int m = 0; m < 9; ++m) {
+          const long double trial[2] = {at[0] + (m / 3 - 1) * step[0],
+                                        std::clamp(at[1] + (m % 3 - 1) * step[1], -kHalfTurn / 2, kHalfTurn / 2)};
+          const long double d = distance(trial[0], trial[1]);
+          if (d < nearest) {
+            nearest = d;
+            std::copy(trial, trial + 2, at);
+            moved = true;
+          }
+        }
+        // Growing while it moves, it cannot crawl along a valley in tiny steps.
+        step[0] *= moved ? 1.5L : 0.5L;
+        step[1] *= moved ? 1.5L : 0.5L;
+      }
+      least = std::min(least, nearest);
+    }
+    return least;
+  }
+
+ private:
+  LongVector _centre;
+  std::array<LongVector, 3> _axes;
+  std::array<LongVector, 3> _cofactors;
+  long double _distance;
+};
+
+// Inwards past the least radius of curvature the offset of an ellipsoid folds over itself, and past the centre of a
+// sphere it is a sphere turned inside out: its nearest point may lie along the normal of any place whose normal passes
+// through the point, or on the edge of a fold.
+TEST(Offset, InvertsOffsetsOfEllipsoidsThatFoldOverThemselvesAsNearAsADenseSearch) {
+  const struct {
+    const char* name;
+    KLOVPoint3D semiAxes;
+    double tilt;    ///< Of the polar axis towards the first.
+    bool mirrored;  ///< Whose normal points inwards.
+    double distance;
+    double scale;
+  } cases[] = {{"sphere past its centre", {1, 1, 1}, 0, false, -1.5, 1},
+               {"mirrored sphere past its centre", {1, 1, 1}, 0, true, 2, 1e3},
+               {"triaxial ellipsoid past its least curvature", {3, 2, 1}, 0, false, -0.5, 1},
+               {"mirrored triaxial ellipsoid past its least curvature", {3, 2, 1}, 0, true, 0.5, 1},
+               {"triaxial ellipsoid past its middle axis", {3, 2, 1}, 0, false, -1.5, 1},
+               {"triaxial ellipsoid past its centre", {3, 2, 1}, 0, false, -3, 1e3},
+               {"oblate ellipsoid", {2, 2, 1}, 0, false, -0.8, 1},
+               {"prolate ellipsoid", {1, 1, 2.5}, 0, true, 0.7, 1},
+               {"oblique ellipsoid", {3, 2, 1}, 0.3, false, -0.6, 1},
+               {"triaxial ellipsoid within its least curvature", {3, 2, 1}, 0, false, -0.2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KLOVPoint3D& a = c.semiAxes;
+    const KLOVPoint3D centre = KLOVPoint3D(1, -2, 3) * c.scale;
+    const Gk_Ellipsoid3Def def(centre, KLOVPoint3D(a[0], 0, 0) * c.scale, KLOVPoint3D(0, a[1], 0) * c.scale,
+                               KLOVPoint3D(c.tilt, 0, c.mirrored ? -a[2] : a[2]) * c.scale);
+    const Gk_OffsetSurface3 offset(new Gk_Ellipsoid3(def), c.distance * c.scale);
+    const LongEllipsoidOffset exact(def, c.distance * c.scale);
+    ASSERT_LE(length(exact.at(0.3L, -0.2L) - toLong(offset.eval({0.3, -0.2}))), 1e-12 * c.scale);
+    // On the axes, where the distance along them comes back to the same place from both sides, at the centre, and
+    // scattered about.
+    std::vector<KLOVPoint3D> points{centre};
+    for (const double share : {0.05, 0.5, 1.5}) {
+      for (const KLOVPoint3D& axis : {KLOVPoint3D(1, 0, 0), KLOVPoint3D(0, -1, 0), KLOVPoint3D(0, 0, 1)}) {
+        for (const double side : {1.0, -1.0}) points.push_back(centre + axis * (side * share * c.scale));
+      }
+    }
+    Random random(7);
+    for (int k = 0; k < 24; ++k) points.push_back(centre + random.point((k < 12 ? 1.0 : 3.0) * c.scale));
+    for (const KLOVPoint3D& p : points) {
+      const double nearest = static_cast<double>(exact.nearest(p));
+      EXPECT_LE(distanceTo(offset, p), nearest + 1e-9 * c.scale) << "for " << p;
+    }
+  }
+}
+
 TEST(Offset, InvertsAPointFarBeyondTheSquaresOfItsCoordinatesToThePlaceThatFacesIt) {
   for (const auto& [name, net] : sampleNets()) {
     const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
