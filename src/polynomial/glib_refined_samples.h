@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -131,35 +132,41 @@ struct NearestOnPiece {
   double distance;
 };
 
-/// The point of `curve(s)` for s in [low, high] nearest to `target`, or the first found within `enough` of it. A
-/// golden-section search from the nearest of the ends and the probes: the pieces between samples are short enough to
-/// have one nearest point.
-template <class Curve, class Point>
-NearestOnPiece nearestOnPiece(const Curve& curve, double low, double high, const Point& target, double enough = 0.0) {
+/// The parameter s in [low, high] where `value(s)` is least, with that value, or the first found at or below `enough`.
+/// A golden-section search from the least of the ends and the probes between: the pieces between samples are short
+/// enough for the values sought to have one least.
+template <class Value>
+NearestOnPiece leastOnPiece(const Value& value, double low, double high, double enough) {
   constexpr double kSection = 2.0 - std::numbers::phi;
   constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
 
   double best = low;
-  double nearest = target.DistanceTo(curve(low));
+  double least = value(low);
   for (const double f : {0.25, 0.5, 0.75, 1.0}) {
     const double s = low + f * (high - low);
-    if (const double distance = target.DistanceTo(curve(s)); distance < nearest) {
-      nearest = distance;
+    if (const double there = value(s); there < least) {
+      least = there;
       best = s;
     }
   }
-  for (int round = 0; round < kRounds && nearest > enough; ++round) {
+  for (int round = 0; round < kRounds && least > enough; ++round) {
     const bool upwards = high - best > best - low;
     const double s = best + kSection * ((upwards ? high : low) - best);
-    if (const double distance = target.DistanceTo(curve(s)); distance < nearest) {
+    if (const double there = value(s); there < least) {
       (upwards ? low : high) = best;
       best = s;
-      nearest = distance;
+      least = there;
     } else {
       (upwards ? high : low) = s;
     }
   }
-  return {best, nearest};
+  return {best, least};
+}
+
+/// The point of `curve(s)` for s in [low, high] nearest to `target`, or the first found within `enough` of it.
+template <class Curve, class Point>
+NearestOnPiece nearestOnPiece(const Curve& curve, double low, double high, const Point& target, double enough = 0.0) {
+  return leastOnPiece([&](double s) { return target.DistanceTo(curve(s)); }, low, high, enough);
 }
 
 /// The least distance from `target` to `curve(s)` for s in [low, high], or the first found within `enough` of it, as
@@ -228,37 +235,15 @@ struct TurnsBack {
 template <class Shape, class Point>
 TurnsBack turnsBack(const Shape& shape, double t0, double t1, const Point& start, const Point& end) {
   constexpr double kLeaving = 1e-4;  // Of the piece: how far from an end the way it leaves is seen.
-  constexpr double kSection = std::numbers::phi - 1.0;
-  constexpr int kRounds = 40;  // These leave less than 1e-8 of the piece.
   const Point chord = end - start;
   TurnsBack turns;
   for (const bool isStart : {true, false}) {
     // How far ahead of the end along the chord: below 0 behind the start, or beyond the end.
     const auto ahead = [&](double t) { return isStart ? (shape(t) - start) * chord : (end - shape(t)) * chord; };
     if (!(ahead(isStart ? t0 + kLeaving * (t1 - t0) : t1 - kLeaving * (t1 - t0)) < 0.0)) continue;
-    // A golden-section search for the least of `ahead`, which runs from 0 at the end down and back up.
-    double low = t0;
-    double high = t1;
-    double inner = high - kSection * (high - low);
-    double outer = low + kSection * (high - low);
-    double atInner = ahead(inner);
-    double atOuter = ahead(outer);
-    for (int round = 0; round < kRounds; ++round) {
-      if (atInner < atOuter) {
-        high = outer;
-        outer = inner;
-        atOuter = atInner;
-        inner = high - kSection * (high - low);
-        atInner = ahead(inner);
-      } else {
-        low = inner;
-        inner = outer;
-        atInner = atOuter;
-        outer = low + kSection * (high - low);
-        atOuter = ahead(outer);
-      }
-    }
-    turns.at[turns.count++] = atInner < atOuter ? inner : outer;
+    // `ahead` runs from 0 at the end down and back up.
+    const double infinite = std::numeric_limits<double>::infinity();
+    turns.at[turns.count++] = leastOnPiece(ahead, t0, t1, -infinite).at;
   }
   return turns;
 }
