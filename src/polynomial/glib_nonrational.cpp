@@ -196,24 +196,28 @@ KLOVBSplineDef3D cubicWithCubicEnds(const KLOVPolygon3D& samples, std::span<cons
 KLOVBSplineNetDef3D bicubicThrough(const KLOVBSplineNetDef3D& net, const SampleGrid<2>& grid,
                                    const std::array<std::vector<int>, 2>& cuts) {
   const auto& [us, vs] = grid;
-  std::vector<KLOVBSplineDef3D> alongU;
+  // The control points of the curve through each line of samples, all on the same knots.
+  std::vector<KLOVPolygonWeight3D> alongU;
+  Gk_Partition uKnots;
   for (const double v : vs) {
     const LineOfNet line(net, v);
     KLOVPolygon3D samples;
     for (const double u : us) samples.add(line.at(u));
     if (!check(areFinite(samples), kSource)) return {};
-    alongU.push_back(cubicThroughPieces<3>(samples, us, cuts[0], cubicWithCubicEnds));
+    KLOVBSplineDef3D curve = cubicThroughPieces<3>(samples, us, cuts[0], cubicWithCubicEnds);
+    uKnots = curve.knots();
+    alongU.push_back(std::move(curve.controlPoints()));
   }
   KLOVPolynetWeightPoint3D rows;
   Gk_Partition vKnots;
-  for (int i = 0; i < alongU.front().controlPoints().size(); ++i) {
+  for (int i = 0; i < alongU.front().size(); ++i) {
     KLOVPolygon3D column;
-    for (const KLOVBSplineDef3D& curve : alongU) column.add(curve.controlPoint(i).GetCoords());
+    for (const KLOVPolygonWeight3D& points : alongU) column.add(points[i].GetCoords());
     const KLOVBSplineDef3D alongV = cubicThroughPieces<3>(column, vs, cuts[1], cubicWithCubicEnds);
     vKnots = alongV.knots();
     rows.add(alongV.controlPoints());
   }
-  return {alongU.front().knots(), vKnots, rows, false, false};
+  return {uKnots, vKnots, rows, false, false};
 }
 
 /// How far a bicubic strays from its net over each interval of a grid of samples, added to `strays`: along the lines

@@ -14,7 +14,6 @@
 #include "surfaces/gk_surfsearch.h"
 
 using klov::detail::Angle;
-using klov::detail::spanCircle;
 
 namespace {
 
