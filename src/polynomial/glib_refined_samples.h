@@ -142,6 +142,7 @@ NearestOnPiece leastOnPiece(const Value& value, double low, double high, double 
 
   double best = low;
   double least = value(low);
+  if (!(high > low)) return {best, least};  // A piece of one point.
   for (const double f : {0.25, 0.5, 0.75, 1.0}) {
     const double s = low + f * (high - low);
     if (const double there = value(s); there < least) {
@@ -192,6 +193,8 @@ NearPoint distanceNear(const Curve& curve, double low, double high, const Point&
   constexpr double kDifference = 1e-4;  // Of the piece: its error in the tangent is far below that of a guess.
   constexpr double kSettled = 1e-7;     // Of the piece: a step this short leaves an error of about its square.
   constexpr double kRounding = 1e-12;   // Of a distance: what the rounding of the points leaves of it.
+  constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+  constexpr double kBendRounding = 0.01;  // Of the tangent's square: the most that rounding may move the bend by.
   double s = guess;
   Point at = curve(s);
   NearPoint near{target.DistanceTo(at), false, s};
@@ -199,10 +202,21 @@ NearPoint distanceNear(const Curve& curve, double low, double high, const Point&
     const double before = std::max(low, s - kDifference * (high - low));
     const double after = std::min(high, s + kDifference * (high - low));
     if (!(after > before)) break;
-    const Point tangent = (curve(after) - curve(before)) / (after - before);
-    const double squared = tangent * tangent;
-    if (!(squared > 0.0)) break;
-    const double next = std::clamp(s + (target - at) * tangent / squared, low, high);
+    const Point atBefore = curve(before);
+    const Point atAfter = curve(after);
+    const Point tangent = (atAfter - atBefore) / (after - before);
+    // Newton's step on the distance's slope, with the bend where the differences are even and tell it beyond their
+    // rounding: far from a bent piece the tangent alone leads only slowly to the foot.
+    double curving = tangent * tangent;
+    if (!(curving > 0.0)) break;
+    if (s - before == after - s) {
+      const double h = after - s;
+      const double away = at.DistanceTo(target);
+      const double rounding = away * 4.0 * kEpsilon * (at.Length() + away) / (h * h);
+      const double bent = curving + (at - target) * ((atAfter - at * 2.0 + atBefore) / (h * h));
+      if (bent > 0.0 && rounding < kBendRounding * curving) curving = bent;
+    }
+    const double next = std::clamp(s + (target - at) * tangent / curving, low, high);
     near.isFoot = std::abs(next - s) <= kSettled * (high - low);
     if (near.isFoot) break;
     const Point there = curve(next);
@@ -228,10 +242,12 @@ struct TurnsBack {
   const double* end() const { return at.data() + count; }
 };
 
-/// Where `shape(t)`, t in [t0, t1], from `start` to `end`, runs back against its chord beside an end: the parameters
-/// of the point farthest behind its start where it leaves the start backwards, and of the point farthest beyond its
-/// end where it reaches the end from beyond. There a piece may run out and back between the probes, all of it off the
-/// cubic through the ends; a piece that runs ahead, as one between close samples does, turns back nowhere.
+/// Where `shape(t)`, t in [t0, t1], from `start` to `end`, runs back against its chord beside an end: about the
+/// parameters of the point farthest behind its start where it leaves the start backwards, and of the point farthest
+/// beyond its end where it reaches the end from beyond. There a piece may run out and back between the probes, all of it
+/// off the cubic through the ends; a piece that runs ahead, as one between close samples does, turns back nowhere.
+/// Steps that double from an end find where it lies farthest back to within a factor of two of the way there, where a
+/// smooth turn lies back at least four fifths as far: enough for a probe, at a few points of the shape.
 template <class Shape, class Point>
 TurnsBack turnsBack(const Shape& shape, double t0, double t1, const Point& start, const Point& end) {
   constexpr double kLeaving = 1e-4;  // Of the piece: how far from an end the way it leaves is seen.
@@ -240,10 +256,19 @@ TurnsBack turnsBack(const Shape& shape, double t0, double t1, const Point& start
   for (const bool isStart : {true, false}) {
     // How far ahead of the end along the chord: below 0 behind the start, or beyond the end.
     const auto ahead = [&](double t) { return isStart ? (shape(t) - start) * chord : (end - shape(t)) * chord; };
-    if (!(ahead(isStart ? t0 + kLeaving * (t1 - t0) : t1 - kLeaving * (t1 - t0)) < 0.0)) continue;
-    // `ahead` runs from 0 at the end down and back up.
-    const double infinite = std::numeric_limits<double>::infinity();
-    turns.at[turns.count++] = leastOnPiece(ahead, t0, t1, -infinite).at;
+    const auto at = [&](double share) { return isStart ? t0 + share * (t1 - t0) : t1 - share * (t1 - t0); };
+    double farthest = ahead(at(kLeaving));
+    if (!(farthest < 0.0)) continue;
+    double best = kLeaving;
+    for (double share = 2.0 * kLeaving; share < 1.0; share *= 2.0) {
+      const double there = ahead(at(share));
+      if (!(there < 0.0)) break;  // Back ahead of the end.
+      if (there < farthest) {
+        farthest = there;
+        best = share;
+      }
+    }
+    turns.at[turns.count++] = at(best);
   }
   return turns;
 }
@@ -312,31 +337,34 @@ std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<doub
     const auto strayAt = [&](double t, const PointOf<N>& there, double s) {
       return strayOfPair(onCubic, s0, s1, s, onShape, t0, t1, t, there, bound);
     };
-    std::array<double, kProbeFractions.size() + 2> probes{};
-    std::size_t count = 0;
-    for (const double f : kProbeFractions) probes[count++] = t0 + f * (t1 - t0);
-    for (const double t : turnsBack(onShape, t0, t1, start, end)) probes[count++] = t;
     // Where along the chord each probe of the shape lies, with the ends: (share of the way, parameter of the shape).
-    std::array<std::pair<double, double>, kProbeFractions.size() + 4> shares{{{0.0, t0}, {1.0, t1}}};
-    std::size_t shared = 2;
+    std::vector<std::pair<double, double>> shares{{0.0, t0}, {1.0, t1}};
     Stray stray = Stray::Within;
-    for (const double t : std::span(probes).first(count)) {
+    const auto probe = [&](double t) {
       // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
       const PointOf<N> there = onShape(t);
       const double gone = there.DistanceTo(start);
       const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
-      shares[shared++] = {along, t};
+      shares.emplace_back(along, t);
       stray = std::max(stray, strayAt(t, there, s0 + along * (s1 - s0)));
-      if (stray == Stray::Beyond) break;
+    };
+    for (const double f : kProbeFractions) {
+      if (stray != Stray::Beyond) probe(t0 + f * (t1 - t0));
+    }
+    // Where the run back beside an end is sought, a piece is not yet known to be beyond: the search costs as much as
+    // dozens of probes.
+    if (stray != Stray::Beyond) {
+      for (const double t : turnsBack(onShape, t0, t1, start, end)) {
+        if (stray != Stray::Beyond) probe(t);
+      }
     }
     // Where the shape's speed varies, as near a heavy weight, its probes crowd to one side and leave stretches of the
     // cubic unseen. There the cubic is probed at its own fractions, each with the point of the shape that the shares of
     // its neighbouring probes put there.
-    const auto seen = std::span(shares).first(shared);
-    std::ranges::sort(seen);
+    std::ranges::sort(shares);
     for (const double f : kProbeFractions) {
       if (stray == Stray::Beyond) break;
-      const auto above = std::ranges::lower_bound(seen, f, {}, &std::pair<double, double>::first);
+      const auto above = std::ranges::lower_bound(shares, f, {}, &std::pair<double, double>::first);
       const auto& [high, tHigh] = *above;
       const auto& [low, tLow] = above[-1];
       if (std::min(f - low, high - f) < kProbeGap) continue;
