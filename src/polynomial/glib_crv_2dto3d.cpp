@@ -325,6 +325,26 @@ bool hasStoppedGaining(const std::vector<double>& worstByRound) {
   return n > kRoundsToGain && !(worstByRound[n - 1] < 0.5 * worstByRound[n - 1 - kRoundsToGain]);
 }
 
+/// Where the image of a parameter curve passes from one piece to the next, that the samples start from: `corners`,
+/// where it may turn a corner, and `joints`, where it passes from one span of the curve to the next, or from one span
+/// of the surface to the next around a piece that no sample lies in. A piece of the image is smooth, but it may be far
+/// shorter than the steps of the samples and bend far more than its neighbours, as a narrow span of a surface does;
+/// until samples come to lie in it, halving them does not lessen the miss.
+struct Seams {
+  std::vector<double> corners;
+  std::vector<double> joints;
+};
+
+/// The interior breakpoints of `knots`.
+std::vector<double> innerBreaksOf(const Gk_Partition& knots) {
+  std::vector<double> breaks;
+  for (int i = 1; i + 1 < knots.n_brk(); ++i) breaks.push_back(knots.brk(i));
+  return breaks;
+}
+
+/// The seams of a curve's own knots.
+Seams seamsOf(const Gk_Partition& knots) { return {cornersOf(knots), innerBreaksOf(knots)}; }
+
 /// The bound that the cubic keeps from the image: the caller's tolerance, but no finer than the drop distance, nor
 /// than rounding lets an interpolation of an image of this size keep.
 double boundFor(double tolerance, const KLOVPolygon3D& image) {
@@ -332,23 +352,23 @@ double boundFor(double tolerance, const KLOVPolygon3D& image) {
 }
 
 /// The cubic through the samples `sampleAt(t)` of an image at `parameters`, and at as many more as it takes to lie
-/// within the bound of the image `imageAt(t)`, moved as the snapper moved the samples at either side. `corners` are
-/// the parameters where the image may turn a corner; they are among the samples, and the cubic may turn there too.
-/// Between them and the breakpoints of `knots` the samples stay evenly spaced.
+/// within the bound of the image `imageAt(t)`, moved as the snapper moved the samples at either side. The seams are
+/// among the samples; at their corners the cubic may turn too. Between the seams the samples stay evenly spaced.
 /// Samples that crowd so that more than three knots fall together throw as `crowding` says, when they are the first;
 /// samples added later are thinned instead. The bound is no finer than `least`.
 template <class SampleAt, class ImageAt>
-KLOVCurve3DHandle curveThrough(std::vector<double> parameters, const Gk_Partition& knots,
-                               const std::vector<double>& corners, const SampleAt& sampleAt, const ImageAt& imageAt,
-                               double tolerance, Crowding crowding, const Gk_Domain& range, Gk_Domain* domain,
-                               double least = 0.0) {
+KLOVCurve3DHandle curveThrough(std::vector<double> parameters, const Seams& seams, const SampleAt& sampleAt,
+                               const ImageAt& imageAt, double tolerance, Crowding crowding, const Gk_Domain& range,
+                               Gk_Domain* domain, double least = 0.0) {
   if (!check(!std::isnan(tolerance), kSource)) return {};
   KLOVPolygon3D first;
   for (const double t : parameters) first.add(imageAt(t));
   if (!checkFinite(first)) return {};
   const double bound = std::max(boundFor(tolerance, first), least);
+  const std::vector<double>& corners = seams.corners;
   std::vector<double> spans = corners;
-  for (const Gk_BreakPt& b : knots.breaks()) spans.push_back(b.value);
+  spans.insert(spans.end(), seams.joints.begin(), seams.joints.end());
+  spans.insert(spans.end(), {parameters.front(), parameters.back()});
   std::sort(spans.begin(), spans.end());
 
   // Each sample is snapped once, however often the refinement looks at it.
@@ -397,13 +417,18 @@ auto pointsOf(const Image& image) {
   return [&image](double t) { return image.at(t); };
 }
 
-/// `parameters` with `corners` among them, each in order.
-std::vector<double> withCorners(std::vector<double> parameters, const std::vector<double>& corners) {
-  for (const double corner : corners) {
-    const auto above = std::lower_bound(parameters.begin(), parameters.end(), corner);
-    const bool isNear = (above != parameters.end() && *above - corner <= 4.0 * Gk_Def::FuzzKnot) ||
-                        (above != parameters.begin() && corner - above[-1] <= 4.0 * Gk_Def::FuzzKnot);
-    if (!isNear) parameters.insert(above, corner);
+/// `parameters` with the seams between the first and the last among them, each in order.
+std::vector<double> withSeams(std::vector<double> parameters, const Seams& seams) {
+  const double first = parameters.front();
+  const double last = parameters.back();
+  for (const std::vector<double>* among : {&seams.joints, &seams.corners}) {
+    for (const double seam : *among) {
+      if (!(seam > first && seam < last)) continue;
+      const auto above = std::lower_bound(parameters.begin(), parameters.end(), seam);
+      const bool isNear = (above != parameters.end() && *above - seam <= 4.0 * Gk_Def::FuzzKnot) ||
+                          (above != parameters.begin() && seam - above[-1] <= 4.0 * Gk_Def::FuzzKnot);
+      if (!isNear) parameters.insert(above, seam);
+    }
   }
   return parameters;
 }
@@ -414,9 +439,8 @@ KLOVCurve3DHandle constructAboutAxis(const Image& image, AngleParameter angle, K
   if (!canSample(image.curve)) return {};
   std::vector<double> parameters = sampleParamsAboutAxis(image.curve, angle);
   if (!tracesCurve(image.at(parameters))) return {};
-  return curveThrough(std::move(parameters), image.curve.knots(), cornersOf(image.curve.knots()),
-                      snappedSamplesOf(image, snapper), pointsOf(image), tolerance, Crowding::Thin,
-                      image.curve.domain(), domain);
+  return curveThrough(std::move(parameters), seamsOf(image.curve.knots()), snappedSamplesOf(image, snapper),
+                      pointsOf(image), tolerance, Crowding::Thin, image.curve.domain(), domain);
 }
 
 /// Where the parameter curve crosses each of `lines`, values of its `coordinate`, found between neighbouring
@@ -453,27 +477,54 @@ std::vector<double> crossingsOf(const KLOVBSplineDef2D& curve, int coordinate, c
   return crossings;
 }
 
-/// The parameters where the image of a curve on a net may turn a corner: the curve's own corners, and where it
-/// crosses a line of the net's.
-std::vector<double> cornersOnNet(const KLOVBSplineDef2D& curve, const KLOVBSplineNetDef3D& net,
-                                 const std::vector<double>& parameters) {
-  std::vector<double> corners = cornersOf(curve.knots());
-  for (const int coordinate : {0, 1}) {
-    const std::vector<double> lines = cornersOf(coordinate == 0 ? net.uKnots() : net.vKnots());
-    const std::vector<double> crossings = crossingsOf(curve, coordinate, lines, parameters);
-    corners.insert(corners.end(), crossings.begin(), crossings.end());
+/// Those of `joints` that bound a piece of the image without a sample inside, of those between the first and the last
+/// of `parameters`. The others the samples already follow.
+std::vector<double> aroundNarrowPieces(const std::vector<double>& joints, const std::vector<double>& parameters) {
+  const double margin = 4.0 * Gk_Def::FuzzKnot;
+  std::vector<double> ends{parameters.front()};
+  for (const double joint : joints) {
+    if (joint > ends.back() + margin && joint < parameters.back() - margin) ends.push_back(joint);
   }
-  std::sort(corners.begin(), corners.end());
-  return corners;
+  ends.push_back(parameters.back());
+  const auto isEmpty = [&](std::size_t k) {
+    const auto inside = std::upper_bound(parameters.begin(), parameters.end(), ends[k] + margin);
+    return inside == parameters.end() || !(*inside < ends[k + 1] - margin);
+  };
+  std::vector<double> narrow;
+  for (std::size_t k = 1; k + 1 < ends.size(); ++k) {
+    if (isEmpty(k - 1) || isEmpty(k)) narrow.push_back(ends[k]);
+  }
+  return narrow;
+}
+
+/// The seams of the image of a curve on a net: the curve's own, and where it crosses a knot line of the net's, one of
+/// corners or one around a piece without samples.
+Seams seamsOnNet(const KLOVBSplineDef2D& curve, const KLOVBSplineNetDef3D& net, const std::vector<double>& parameters) {
+  Seams seams = seamsOf(curve.knots());
+  std::vector<double> pieces = seams.joints;
+  const auto add = [&](std::vector<double>& to, int coordinate, const std::vector<double>& lines) {
+    const std::vector<double> crossings = crossingsOf(curve, coordinate, lines, parameters);
+    to.insert(to.end(), crossings.begin(), crossings.end());
+    std::sort(to.begin(), to.end());
+  };
+  for (const int coordinate : {0, 1}) {
+    const Gk_Partition& lines = coordinate == 0 ? net.uKnots() : net.vKnots();
+    add(seams.corners, coordinate, cornersOf(lines));
+    add(pieces, coordinate, innerBreaksOf(lines));
+  }
+  const std::vector<double> narrow = aroundNarrowPieces(pieces, parameters);
+  seams.joints.insert(seams.joints.end(), narrow.begin(), narrow.end());
+  std::sort(seams.joints.begin(), seams.joints.end());
+  return seams;
 }
 
 // Between two surfaces
 
-/// An image with the parameters at which it is sampled, and those where it may turn a corner.
+/// An image with the parameters at which it is sampled, and its seams.
 struct SampledImage {
   Image image;
   std::vector<double> parameters;
-  std::vector<double> corners;
+  Seams seams;
 };
 
 /// Finds the points of an image that are nearest to given ones, by their parameters. Its own samples are the grid of
@@ -608,8 +659,8 @@ KLOVCurve3DHandle SampleMidCurveOfTwoPCurves(const SampledImage& driver, const S
     const KLOVPoint3D own = driver.image.at(t);
     widestGap = std::max(widestGap, own.DistanceTo(nearest.at(otherAt(own, t))));
   }
-  return curveThrough(withCorners(driver.parameters, driver.corners), driver.image.curve.knots(), driver.corners,
-                      sampleAt, midwayAt, tolerance, Crowding::Thin, range, domain, 0.5 * widestGap);
+  return curveThrough(withSeams(driver.parameters, driver.seams), driver.seams, sampleAt, midwayAt, tolerance,
+                      Crowding::Thin, range, domain, 0.5 * widestGap);
 }
 
 // On a plane
@@ -655,10 +706,10 @@ KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve, const KLOVBSplin
   const std::vector<double> parameters = sampleParamsOnNet(curve, net);
   if (!tracesCurve(image.at(parameters))) return {};
 
-  const std::vector<double> corners = cornersOnNet(curve, net, parameters);
+  const Seams seams = seamsOnNet(curve, net, parameters);
   const DefaultControl control(snapper);
-  return curveThrough(withCorners(parameters, corners), curve.knots(), corners, snappedSamplesOf(image, snapper),
-                      pointsOf(image), tolerance, Crowding::Throw, curve.domain(), domain);
+  return curveThrough(withSeams(parameters, seams), seams, snappedSamplesOf(image, snapper), pointsOf(image), tolerance,
+                      Crowding::Throw, curve.domain(), domain);
 }
 
 KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve, const Gk_Plane3Def& plane, KLOVSnapper3D& snapper,
@@ -684,8 +735,8 @@ KLOVCurve3DHandle ConstructCurve(const KLOVBSplineDef2D& curve1, const KLOVBSpli
   const Gk_BSSurface3 surface2(net2);
   const auto sampled = [](const Image& image, const KLOVBSplineNetDef3D& net) {
     std::vector<double> parameters = sampleParamsOnNet(image.curve, net);
-    std::vector<double> corners = cornersOnNet(image.curve, net, parameters);
-    return SampledImage{image, std::move(parameters), std::move(corners)};
+    Seams seams = seamsOnNet(image.curve, net, parameters);
+    return SampledImage{image, std::move(parameters), std::move(seams)};
   };
   const SampledImage first = sampled({curve1, surface1}, net1);
   const SampledImage second = sampled({curve2, surface2}, net2);

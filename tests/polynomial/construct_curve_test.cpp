@@ -247,51 +247,77 @@ TEST(ConstructCurve, LiesWithinTheToleranceOfTheImageAcrossRealFaces) {
 }
 
 TEST(ConstructCurve, FollowsTheEdgesOfRealFacesAtFineTolerances) {
-  // Along an edge the samples meet every line of corners, some of them a hair from a sample or from each other. A
-  // miss is told by a failed check; where the face turns corners, there is none.
+  // Along an edge the samples meet every line of the face's knots, some of them a hair from a sample or from each
+  // other, some bounding spans far narrower than the steps of the samples and bending far more than their neighbours.
+  // Each piece between them is smooth, so the cubic comes within any bound above rounding, without a failed check.
   SKIP_WITHOUT_MODELS();
-  int count = 0;
-  int unchecked = 0;
-  int checkedAtCorners = 0;
-  for (const ModelSurface& face : models().surfaces) {
-    const KLOVBSplineNetDef3D& net = face.def;
-    const Gk_BSSurface3 surface(net);
-    const auto turnsCorners = [](const Gk_Partition& knots) {
-      for (int i = knots.begin() + 1; i < knots.end(); ++i) {
-        if (knots.mltp(i) >= knots.degree()) return true;
-      }
-      return false;
-    };
-    const bool hasCorners = turnsCorners(net.uKnots()) || turnsCorners(net.vKnots());
-    const Gk_Domain u = net.uKnots().domain();
-    const Gk_Domain v = net.vKnots().domain();
-    const auto at = [&](double s, double t) { return KLOVPoint2D(u.locate(s), v.locate(t)); };
-    const KLOVBSplineDef2D edges[] = {
-        curveOf(1, {{0, 1}, {3, 1}}, {at(0, 0), at(0, 1)}), curveOf(1, {{0, 1}, {3, 1}}, {at(1, 1), at(1, 0)}),
-        curveOf(1, {{-1, 1}, {1, 1}}, {at(0, 0), at(1, 0)}), curveOf(1, {{-1, 1}, {1, 1}}, {at(1, 1), at(0, 1)})};
-    const double tolerance = 1e-6 * sizeOf(net);
-    for (const KLOVBSplineDef2D& curve : edges) {
-      const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
-      KLOVSnapper3D snapper;
-      const ReportLog log;
-      const KLOVCurve3DHandle result = ConstructCurve(curve, net, snapper, tolerance, nullptr);
-      if (!result) {
-        // An edge at a pole.
-        EXPECT_THAT(image(curve.domain().high()), IsNear(image(curve.domain().low()), 1e-12 * sizeOf(net)));
-        continue;
-      }
-      ++count;
-      if (!log.entries().empty()) {
-        checkedAtCorners += hasCorners;
-      } else {
+  for (const double relative : {1e-5, 1e-6}) {
+    SCOPED_TRACE(relative);
+    int count = 0;
+    int checked = 0;
+    int missed = 0;
+    for (const ModelSurface& face : models().surfaces) {
+      const KLOVBSplineNetDef3D& net = face.def;
+      const Gk_BSSurface3 surface(net);
+      const Gk_Domain u = net.uKnots().domain();
+      const Gk_Domain v = net.vKnots().domain();
+      const auto at = [&](double s, double t) { return KLOVPoint2D(u.locate(s), v.locate(t)); };
+      const KLOVBSplineDef2D edges[] = {
+          curveOf(1, {{0, 1}, {3, 1}}, {at(0, 0), at(0, 1)}), curveOf(1, {{0, 1}, {3, 1}}, {at(1, 1), at(1, 0)}),
+          curveOf(1, {{-1, 1}, {1, 1}}, {at(0, 0), at(1, 0)}), curveOf(1, {{-1, 1}, {1, 1}}, {at(1, 1), at(0, 1)})};
+      const double tolerance = relative * sizeOf(net);
+      for (const KLOVBSplineDef2D& curve : edges) {
+        const Image image = [&](double t) { return surface.eval(curve.eval(t).GetCoords()); };
+        KLOVSnapper3D snapper;
+        const ReportLog log;
+        const KLOVCurve3DHandle result = ConstructCurve(curve, net, snapper, tolerance, nullptr);
+        if (!result) {
+          // An edge at a pole.
+          EXPECT_THAT(image(curve.domain().high()), IsNear(image(curve.domain().low()), 1e-12 * sizeOf(net)));
+          continue;
+        }
+        ++count;
+        checked += !log.entries().empty();
         // No finer than positions are told apart.
         const double bound = std::max(tolerance, Gk_Def::FuzzPos);
-        unchecked += farthestFromImage(result, image, curve.domain(), 0.01 * bound) > bound;
+        missed += farthestFromImage(result, image, curve.domain(), 0.01 * bound) > bound;
       }
     }
+    EXPECT_EQ(checked, 0) << "of " << count;
+    EXPECT_EQ(missed, 0) << "of " << count;
   }
-  EXPECT_EQ(unchecked, 0) << "of " << count;
-  EXPECT_EQ(checkedAtCorners, 0) << "of " << count;
+}
+
+TEST(ConstructCurve, FollowsANarrowSpanThatBendsFarMoreThanItsNeighbours) {
+  // A sheet extruded along z from a cubic profile in v whose first span, a thousandth of the other, turns a right
+  // angle. The samples of an edge along v step far over it, on
+  // the sheet and midway between it and itself.
+  const std::vector<KLOVPoint2D> profile{{0, 0}, {0, 0.01}, {0.01, 0.02}, {0.5, 0.02}, {1, 0}};
+  KLOVPolynetWeightPoint3D rows;
+  for (const double height : {0.0, 1.0}) {
+    KLOVPolygonWeight3D row;
+    for (const KLOVPoint2D& p : profile) row.add(KLOVWeightPoint3D({p[0], p[1], height}, 1.0, true));
+    rows.add(row);
+  }
+  const KLOVBSplineNetDef3D net(partitionOf(1, {{0, 1}, {1, 1}}), partitionOf(3, {{0, 3}, {1e-3, 1}, {1, 3}}), rows,
+                                false, false);
+  const Gk_BSSurface3 surface(net);
+  for (const bool isBackwards : {false, true}) {
+    for (const double tolerance : {1e-5, Gk_Def::FuzzPos}) {
+      SCOPED_TRACE(testing::Message() << (isBackwards ? "backwards" : "forwards") << " at " << tolerance);
+      const double from = isBackwards ? 1.0 : 0.0;
+      const KLOVBSplineDef2D edge = polyline({{0.5, from}, {0.5, 1.0 - from}});
+      const Image image = [&](double t) { return surface.eval(edge.eval(t).GetCoords()); };
+      KLOVSnapper3D snapper;
+      const ReportLog log;
+      for (const KLOVCurve3DHandle& result : {ConstructCurve(edge, net, snapper, tolerance, nullptr),
+                                              ConstructCurve(edge, net, edge, net, snapper, tolerance, nullptr)}) {
+        ASSERT_TRUE(result);
+        EXPECT_LE(farthestFromImage(result, image, edge.domain(), 0.01 * tolerance), tolerance);
+      }
+      EXPECT_TRUE(log.entries().empty());
+    }
+  }
 }
 
 TEST(ConstructCurve, FollowsAFaceWhereALineOfCornersLiesAHairFromASample) {
