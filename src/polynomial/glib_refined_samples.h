@@ -244,8 +244,8 @@ struct TurnsBack {
 
 /// Where `shape(t)`, t in [t0, t1], from `start` to `end`, runs back against its chord beside an end: about the
 /// parameters of the point farthest behind its start where it leaves the start backwards, and of the point farthest
-/// beyond its end where it reaches the end from beyond. There a piece may run out and back between the probes, all of it
-/// off the cubic through the ends; a piece that runs ahead, as one between close samples does, turns back nowhere.
+/// beyond its end where it reaches the end from beyond. There a piece may run out and back between the probes, all of
+/// it off the cubic through the ends; a piece that runs ahead, as one between close samples does, turns back nowhere.
 /// Steps that double from an end find where it lies farthest back to within a factor of two of the way there, where a
 /// smooth turn lies back at least four fifths as far: enough for a probe, at a few points of the shape.
 template <class Shape, class Point>
