@@ -263,7 +263,8 @@ Gk_BaseSurface3Handle offsetOf(const Gk_BaseSurface3Handle& reference, double di
 }
 
 /// A net whose control points all coincide is a point, whatever its offsets: its inversion should take at most ten
-/// times as long as that of an ordinary offset, however deeply nested.
+/// times as long as that of an ordinary offset, however deeply nested. So should that of an offset of a net with
+/// creases.
 void addCollapsedNetJobs() {
   const auto nearest = [](const Scattered& at) { return at.surface->invert(at.point, nullptr); };
   const auto scattered = [](const Gk_BaseSurface3Handle& surface, const KLOVPoint3D& around, double size) {
@@ -278,6 +279,12 @@ void addCollapsedNetJobs() {
   const KLOVPoint3D middle = ordinary->eval(net.span().low() * 0.5 + net.span().high() * 0.5);
   const std::string yardstick = "inversion on an offset of a net";
   addJob({yardstick}, scattered(offsetOf(ordinary, 0.1, 1), middle, 10.0), nearest);
+  // Where a biquadratic net's tangents jump along its double knots, its offset tears into sheets, searched one by one.
+  const KLOVBSplineNetDef3D creased = makeNet({2, 4, Ends::Clamped}, {2, 3, Ends::Clamped}, true);
+  const Gk_BaseSurface3Handle withCreases = new Gk_BSSurface3(creased);
+  const KLOVPoint3D creasedMiddle = withCreases->eval(creased.span().low() * 0.5 + creased.span().high() * 0.5);
+  addJob({"inversion on an offset of a net with creases", yardstick, 10.0},
+         scattered(offsetOf(withCreases, 0.1, 1), creasedMiddle, 10.0), nearest);
   for (const bool spread : {false, true}) {
     const Gk_BaseSurface3Handle point = new Gk_BSSurface3(collapsedNet(net, spread));
     const std::string name = spread ? "a net collapsed within rounding" : "a collapsed net";

@@ -33,7 +33,7 @@ class OwnSurface final : public klov::detail::SearchedSurface {
   KLOVPoint3D point(const KLOVPoint2D& uv) const override { return net().eval(uv); }
 
   KLOVPoint2D descend(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& patch,
-                      Gk_Flat3& frame) const override {
+                      const klov::detail::ParameterLimits*, Gk_Flat3& frame) const override {
     return descendWithin(p, start, patch, frame);
   }
 

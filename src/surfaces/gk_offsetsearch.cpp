@@ -32,7 +32,9 @@ ParameterLimits mapped(const ParameterLimits& limits, const Gk_BiLinMap& map) {
 }
 
 /// An offset of a net, through faces and offsets. Its descents over a patch are the offset's own, which go on over the
-/// whole net.
+/// patch's sheet: the whole net where it is smooth. Where the net's tangents jump along a break, its offset tears into
+/// two sheets, one each side, that meet or part there; the evaluation takes the one above the break, so the sheet
+/// below ends just short of it. A descent across would stop at the tear, so each slides along it as along an edge.
 class OffsetOfNet final : public SearchedSurface {
  public:
   OffsetOfNet(const Gk_OffsetSurface3& offset, const Gk_BSSurface3& net, const OffsetChain& chain)
@@ -41,8 +43,18 @@ class OffsetOfNet final : public SearchedSurface {
   KLOVPoint3D point(const KLOVPoint2D& uv, const KLOVPoint3D&) const override { return point(uv); }
   KLOVPoint3D point(const KLOVPoint2D& uv) const override { return _offset.eval(uv); }
 
-  KLOVPoint2D descend(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span&, Gk_Flat3& frame) const override {
-    return descendOnOffset(_offset, p, start, &frame);
+  KLOVPoint2D descend(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span&, const ParameterLimits* sheet,
+                      Gk_Flat3& frame) const override {
+    if (!sheet) return descendOnOffset(_offset, p, start, &frame);
+    OffsetDerivatives derivatives(referenceOf(_offset), _offset.offset());
+    const FrameAt frameAt = std::ref(derivatives);
+    KLOVPoint2D uv = descendToNearest(frameAt, _offset, p, &frame, start, mapped(*sheet, map()), Turn::OfLimit);
+    // A sheet round a period may run on past its end, where the net repeats itself.
+    const ParameterLimits domain = domainOf(_offset);
+    for (int i = 0; i < 2; ++i) {
+      if (domain[i].periodic && !domain[i].range.isContained(uv[i])) uv[i] = domain[i].range.principalParam(uv[i]);
+    }
+    return uv;
   }
 
   KLOVPoint2D descendWithin(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& part,

@@ -15,6 +15,8 @@ namespace klov::detail {
 
 namespace {
 
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
 /// One span of a direction, from its breakpoint, with the first control point that acts on it.
 struct Piece {
   Gk_Domain range;
@@ -23,18 +25,70 @@ struct Piece {
   /// Where a descent within the span may go. A parameter within the knot tolerance below the span's end is the next
   /// span's, or across a period the first one's, whose derivatives differ where the surface creases there.
   Gk_Domain reach;
+  /// The span's sheet: the run of spans between the breaks of full multiplicity around it, where the tangents jump and
+  /// so an offset tears, in the parameters that the knots give to those spans. Unset where the direction repeats
+  /// without such a break.
+  Gk_Domain sheet;
 };
+
+/// The parameters that the knots give to the spans from the break at `low` to the one at `high`: a parameter within the
+/// knot tolerance below a break inside the domain belongs to the span above it, and the end of the domain to the last
+/// span, across a period too. The sheet's nearest point may lie at either end, on either side of a tear.
+Gk_Domain sheetBetween(const Gk_Partition& knots, double low, double high) {
+  const Gk_Domain domain = knots.domain();
+  const auto slack = [&](double at) { return std::max(1e-3 * knots.knotTol(), 8.0 * kEpsilon * std::abs(at)); };
+  const double before = domain.isInside(low) ? std::max(knots.knotTol() - slack(low), 0.0) : 0.0;
+  const double cut = high == domain.high() ? 0.0 : knots.knotTol() + slack(high);
+  // A span shorter than the tolerance keeps its own parameters.
+  if (high - low <= 2.0 * (knots.knotTol() + slack(high))) return {low, high};
+  return {low - before, high - cut};
+}
 
 std::vector<Piece> piecesOf(const Gk_Partition& knots, bool periodic) {
   std::vector<Piece> pieces;
   const double margin = 2.0 * knots.knotTol();
+  // The breaks of full multiplicity inside, and the seam of a period that has one; an open direction's ends bound its
+  // sheets anyway.
+  std::vector<double> creases;
+  for (int i = knots.begin() + (periodic ? 0 : 1); i < knots.end(); ++i) {
+    if (knots.mltp(i) >= knots.degree()) creases.push_back(knots.brk(i));
+  }
+  const double period = knots.domain().length();
   for (int i = knots.begin(); i < knots.end(); ++i) {
     const Gk_Domain range(knots.brk(i), knots.brk(i + 1));
     const bool isOwnEnd = (i + 1 == knots.end() && !periodic) || range.length() <= 2.0 * margin;
-    pieces.push_back({range, i, knots.knotIndex(i) - knots.degree() + 1,
-                      isOwnEnd ? range : Gk_Domain(range.low(), range.high() - margin)});
+    Gk_Domain sheet;
+    if (!periodic || !creases.empty()) {
+      const auto above = std::upper_bound(creases.begin(), creases.end(), range.low());
+      const Gk_Domain domain = knots.domain();
+      const bool hasBelow = above != creases.begin();
+      const double low = hasBelow ? above[-1] : periodic ? creases.back() - period : domain.low();
+      // A crease at the seam ends the last sheet at the end of the domain, as the parameters of the span below it go.
+      const bool hasAbove = above != creases.end();
+      const bool wraps = periodic && !hasAbove && creases.front() != domain.low();
+      const double high = hasAbove ? *above : wraps ? creases.front() + period : domain.high();
+      sheet = sheetBetween(knots, low, high);
+    }
+    const Gk_Domain reach = isOwnEnd ? range : Gk_Domain(range.low(), range.high() - margin);
+    pieces.push_back({range, i, knots.knotIndex(i) - knots.degree() + 1, reach, sheet});
   }
   return pieces;
+}
+
+/// Whether a sheet of these pieces is narrower than their direction.
+bool hasCreases(const std::vector<Piece>& pieces, const Gk_Partition& knots) {
+  return std::any_of(pieces.begin(), pieces.end(), [&](const Piece& piece) {
+    return piece.sheet.isSet() && !piece.sheet.isSame(knots.domain(), 0.0);
+  });
+}
+
+/// The limits of the sheet of two pieces, in the net's parameters: a direction that repeats without a crease goes
+/// round.
+ParameterLimits sheetOf(const Piece& u, const Piece& v, const KLOVBSplineNetDef3D& net) {
+  const auto limit = [](const Piece& piece, const Gk_Partition& knots) {
+    return piece.sheet.isSet() ? ParameterLimit{piece.sheet, false, true} : ParameterLimit{knots.domain(), true, true};
+  };
+  return {limit(u, net.uKnots()), limit(v, net.vKnots())};
 }
 
 double distanceToHull(const KLOVBSplineNetDef3D& net, const Piece& u, const Piece& v, const KLOVPoint3D& p) {
@@ -76,12 +130,15 @@ class PatchSearch {
 
   void run() {
     if (toBeat() <= 0.0) return;
+    const std::vector<Piece> uPieces = piecesOf(_net.uKnots(), _net.isUPeriodic());
     const std::vector<Piece> vPieces = piecesOf(_net.vKnots(), _net.isVPeriodic());
-    for (const Piece& u : piecesOf(_net.uKnots(), _net.isUPeriodic())) {
+    _creases = hasCreases(uPieces, _net.uKnots()) || hasCreases(vPieces, _net.vKnots());
+    for (const Piece& u : uPieces) {
       for (const Piece& v : vPieces) {
         const double floor = distanceToHull(_net, u, v, _p) - _surface.reach();
         if (floor < toBeat()) {
-          push({floor, {{u.range, v.range}, {u.reach, v.reach}, u.breakpoint, v.breakpoint}, {}, 0, floor, floor});
+          const Patch patch{{u.range, v.range}, {u.reach, v.reach}, sheetOf(u, v, _net), u.breakpoint, v.breakpoint};
+          push({floor, patch, {}, 0, floor, floor});
         }
       }
     }
@@ -112,6 +169,7 @@ class PatchSearch {
   struct Patch {
     Gk_Span span;
     Gk_Span reach;
+    ParameterLimits sheet;  ///< In the net's parameters.
     int uBreakpoint;
     int vBreakpoint;
   };
@@ -246,7 +304,7 @@ class PatchSearch {
   /// A descent from the surface's parameters `start` in `patch`.
   void descendFrom(const Patch& patch, const KLOVPoint2D& start) {
     Gk_Flat3 trial(_best.size());
-    offer(_surface.descend(_p, start, toSurface(patch.reach), trial), trial);
+    offer(_surface.descend(_p, start, toSurface(patch.reach), _creases ? &patch.sheet : nullptr, trial), trial);
   }
 
   /// Keeps the point if it is nearer, and tells whether it was.
@@ -287,6 +345,7 @@ class PatchSearch {
   int _deepPart;            ///< How often a part inside its patch may be halved.
   std::vector<Part> _open;  ///< A heap: the part that may come nearest on top.
   int _count = 0;
+  bool _creases = false;  ///< Whether the net's tangents jump along a line somewhere inside or at a seam.
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "bspline/gk_bilinmap.h"
 #include "bspline/gk_span.h"
 #include "surfaces/gk_bssurface.h"
+#include "surfaces/gk_surfnewton.h"
 
 // The search over the polynomial patches of a net for the nearest point of a surface that lies near the net: the net's
 // own surface, or an offset of it.
@@ -33,9 +34,10 @@ class SearchedSurface {
 
   /// From `start`, Newton's descent to a point locally nearest to `p`, in the surface's parameters, and a frame of
   /// size `kNewtonFrameSize` there. It keeps within `patch` where the surface creases at the patch's border, and may
-  /// leave it where the surface goes on smoothly.
+  /// leave it where the surface goes on smoothly. `sheet`, in the net's parameters, bounds the patch's run of spans
+  /// between the breaks where the net's tangents jump; null where they jump nowhere.
   virtual KLOVPoint2D descend(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& patch,
-                              Gk_Flat3& frame) const = 0;
+                              const ParameterLimits* sheet, Gk_Flat3& frame) const = 0;
 
   /// The same, staying within `part`.
   virtual KLOVPoint2D descendWithin(const KLOVPoint3D& p, const KLOVPoint2D& start, const Gk_Span& part,

@@ -745,6 +745,110 @@ TEST(Offset, InvertsOffsetsOfANetWhoseControlPointsCoincideButTwoAsNearAsADenseS
   }
 }
 
+/// The sheets of an offset of `net`: the parts of its span between the breaks at which its tangents jump, in the
+/// parameters that `map` gives. A break belongs to the span that starts there, so the sheet below it ends just short of
+/// it, where the net's evaluation still takes the span below; the seam of a periodic direction parts sheets too.
+std::vector<Gk_Span> sheetsOf(const KLOVBSplineNetDef3D& net, const Gk_BiLinMap& map) {
+  const auto parts = [](const Gk_Partition& knots) {
+    std::vector<Gk_Domain> parts;
+    double low = knots.brk(knots.begin());
+    for (int i = knots.begin() + 1; i <= knots.end(); ++i) {
+      if (i < knots.end() && knots.mltp(i) < knots.degree()) continue;
+      const double high = knots.brk(i);
+      parts.emplace_back(low, i < knots.end() ? high - 2.0 * knots.knotTol() : high);
+      low = high;
+    }
+    return parts;
+  };
+  std::vector<Gk_Span> sheets;
+  for (const Gk_Domain& u : parts(net.uKnots())) {
+    for (const Gk_Domain& v : parts(net.vKnots())) {
+      Gk_Span sheet(u, v);
+      sheet.apply(map);
+      sheets.push_back(sheet);
+    }
+  }
+  return sheets;
+}
+
+/// Points off the creases of an offset, whose parameters are `map` of those of `net`, 0.001 to 0.3 of `size` away.
+std::vector<KLOVPoint3D> besideCreases(const Gk_BaseSurface3& offset, const KLOVBSplineNetDef3D& net,
+                                       const Gk_BiLinMap& map, double size, Random& random) {
+  std::vector<KLOVPoint3D> points;
+  const std::array<const Gk_Partition*, 2> knots{&net.uKnots(), &net.vKnots()};
+  for (int i = 0; i < 2; ++i) {
+    for (int k = knots[i]->begin() + 1; k < knots[i]->end(); ++k) {
+      if (knots[i]->mltp(k) < knots[i]->degree()) continue;
+      for (int n = 0; n < 8; ++n) {
+        KLOVPoint2D uv(random.in(net.uKnots().domain()), random.in(net.vKnots().domain()));
+        uv[i] = knots[i]->brk(k);
+        Gk_Flat3 frame(2);
+        const KLOVPoint3D at = offset.eval(map.apply(uv), &frame);
+        const KLOVPoint3D direction = frame.normal().Normalize() * random.uniform(-1, 1) + random.point(0.7);
+        points.push_back(at + direction.Normalize() * (1e-3 * std::pow(300.0, random.uniform(0, 1)) * size));
+      }
+    }
+  }
+  return points;
+}
+
+// Where a net's tangents jump, at a break of full multiplicity, its offset tears into two sheets, which meet or leave
+// a gap along the crease; the evaluation takes the sheet above the break. The nearest point of the offset lies on one
+// sheet: inside it, or on its edge along the crease, from either side. A search of each sheet, and one of the whole
+// offset, tell where.
+TEST(Offset, InvertsOffsetsOfNetsWithCreasesAsNearAsADenseSearchOfEachSheet) {
+  struct Face {
+    std::string name;
+    KLOVBSplineNetDef3D net;
+    int count = 40;  ///< Of the points scattered about it.
+  };
+  std::vector<Face> faces{
+      {"degree 1 by 2", makeNet({1, 4, Ends::Clamped}, {2, 3, Ends::Clamped}, false)},
+      {"degree 1 by 1, rational", makeNet({1, 3, Ends::Clamped}, {1, 2, Ends::Clamped}, true)},
+      {"degree 2 by 3, rational", makeNet({2, 3, Ends::Clamped}, {3, 3, Ends::Clamped}, true)},
+      {"degree 2 by 2, unclamped", makeNet({2, 4, Ends::Unclamped}, {2, 3, Ends::Clamped}, false)},
+      {"degree 2 with a clamped seam by 3", makeNet({2, 4, Ends::ClampedPeriodic}, {3, 2, Ends::Clamped}, true), 100},
+      {"degree 2 with a clamped seam by 1, periodic",
+       makeNet({2, 4, Ends::ClampedPeriodic}, {1, 5, Ends::Periodic}, true)},
+      {"degree 2, periodic, by 1", makeNet({2, 4, Ends::Periodic}, {1, 2, Ends::Clamped}, false)}};
+  int creased = 0;
+  for (const ModelSurface& model : models().surfaces) {
+    if (creased < 3 && (!isSmooth(model.def.uKnots()) || !isSmooth(model.def.vKnots()))) {
+      faces.push_back({"model " + std::to_string(creased++), model.def});
+    }
+  }
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    const KLOVBSplineNetDef3D& net = faces[k].net;
+    const Gk_BaseSurface3Handle reference = new Gk_BSSurface3(net);
+    const double size = sizeOf(*reference, net.span());
+    for (const double share : {0.01, -0.03, 0.1, -0.3, 0.0}) {
+      // A share of 0 stands for offsets nested through a face that crosses and reverses.
+      const bool nested = share == 0.0;
+      const Gk_BiLinMap map = nested ? crossingMap() : Gk_BiLinMap();
+      Surface offset = new Gk_OffsetSurface3(reference, share * size);
+      if (nested) {
+        const Gk_BaseSurface3Handle inner = new Gk_OffsetSurface3(reference, 0.02 * size);
+        const Gk_Surface3Handle face = Gk_Surface3::Create(inner, false, crossingMap());
+        offset = new Gk_OffsetSurface3(Gk_OffsetSurface3Def(face, -0.01 * size));
+      }
+      SCOPED_TRACE(testing::Message() << faces[k].name << ", offset by " << share << (nested ? ", nested" : ""));
+      Gk_Span span = net.span();
+      span.apply(map);
+      const DenseSearch whole(*offset, span);
+      std::vector<DenseSearch> sheets;
+      for (const Gk_Span& sheet : sheetsOf(net, map)) sheets.emplace_back(*offset, sheet);
+      Random random(k + 11);
+      std::vector<KLOVPoint3D> points = scatteredAround(*offset, span, size, faces[k].count, random);
+      for (const KLOVPoint3D& p : besideCreases(*offset, net, map, size, random)) points.push_back(p);
+      for (const KLOVPoint3D& p : points) {
+        double nearest = whole.nearest(p);
+        for (const DenseSearch& sheet : sheets) nearest = std::min(nearest, sheet.nearest(p));
+        EXPECT_LE(distanceTo(*offset, p), nearest + 1e-12 * size) << "for " << p;
+      }
+    }
+  }
+}
+
 /// The offset of an ellipsoid centre + A·w, |w| = 1, evaluated in long double from its definition alone: its normal is
 /// the cofactor matrix of A times w, which holds at the poles too.
 class LongEllipsoidOffset {
