@@ -317,6 +317,56 @@ Stray strayOfPair(const OnCubic& onCubic, double s0, double s1, double s, const 
   return strayOf(exceeds, bound);
 }
 
+/// How far the piece of a shape `onShape` over [t0, t1] and that of its cubic `onCubic` over [s0, s1], fitted through
+/// the shape's samples at t0 and t1, stray from each other: at the probes of the shape, where it runs back beside an
+/// end, and at the cubic's own probes where the shape's crowd to one side.
+template <class OnCubic, class OnShape>
+Stray strayOverInterval(const OnCubic& onCubic, double s0, double s1, const OnShape& onShape, double t0, double t1,
+                        double bound) {
+  using Point = decltype(onCubic(s0));
+  // The cubic passes through the samples, so its ends are the shape's.
+  const Point start = onCubic(s0);
+  const Point end = onCubic(s1);
+  const auto strayAt = [&](double t, const Point& there, double s) {
+    return strayOfPair(onCubic, s0, s1, s, onShape, t0, t1, t, there, bound);
+  };
+  // Where along the chord each probe of the shape lies, with the ends: (share of the way, parameter of the shape).
+  std::vector<std::pair<double, double>> shares{{0.0, t0}, {1.0, t1}};
+  Stray stray = Stray::Within;
+  const auto probe = [&](double t) {
+    // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
+    const Point there = onShape(t);
+    const double gone = there.DistanceTo(start);
+    const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
+    shares.emplace_back(along, t);
+    stray = std::max(stray, strayAt(t, there, s0 + along * (s1 - s0)));
+  };
+  for (const double f : kProbeFractions) {
+    if (stray != Stray::Beyond) probe(t0 + f * (t1 - t0));
+  }
+  // Where the run back beside an end is sought, a piece is not yet known to be beyond: the search costs as much as
+  // dozens of probes.
+  if (stray != Stray::Beyond) {
+    for (const double t : turnsBack(onShape, t0, t1, start, end)) {
+      if (stray != Stray::Beyond) probe(t);
+    }
+  }
+  // Where the shape's speed varies, as near a heavy weight, its probes crowd to one side and leave stretches of the
+  // cubic unseen. There the cubic is probed at its own fractions, each with the point of the shape that the shares of
+  // its neighbouring probes put there.
+  std::ranges::sort(shares);
+  for (const double f : kProbeFractions) {
+    if (stray == Stray::Beyond) break;
+    const auto above = std::ranges::lower_bound(shares, f, {}, &std::pair<double, double>::first);
+    const auto& [high, tHigh] = *above;
+    const auto& [low, tLow] = above[-1];
+    if (std::min(f - low, high - f) < kProbeGap) continue;
+    const double t = tLow + (f - low) / (high - low) * (tHigh - tLow);
+    stray = std::max(stray, strayAt(t, onShape(t), s0 + f * (s1 - s0)));
+  }
+  return stray;
+}
+
 /// Whether each interval between neighbouring samples of a shape strays farther than `bound` from the cubic through
 /// them, the one way or the other: from the shape's probes to the cubic's piece between the samples, and back.
 /// `shape(k, t)` is the shape over interval k, so that it may move with the samples at its ends.
@@ -324,54 +374,10 @@ template <int N, class Shape>
 std::vector<Stray> straysFrom(const SampledCubic<N>& fit, const std::vector<double>& parameters, const Shape& shape,
                               double bound) {
   std::vector<Stray> strays(parameters.size(), Stray::Within);
-  const auto onCubic = [&](double s) { return fit.cubic.eval(s).GetCoords(); };
+  const auto onCubic = [&](double s) -> PointOf<N> { return fit.cubic.eval(s).GetCoords(); };
   for (std::size_t k = 0; k + 1 < parameters.size(); ++k) {
-    const double t0 = parameters[k];
-    const double t1 = parameters[k + 1];
-    const double s0 = fit.at[k];
-    const double s1 = fit.at[k + 1];
-    // The cubic passes through the samples, so its ends are the shape's.
-    const PointOf<N> start = onCubic(s0);
-    const PointOf<N> end = onCubic(s1);
     const auto onShape = [&](double t) { return shape(k, t); };
-    const auto strayAt = [&](double t, const PointOf<N>& there, double s) {
-      return strayOfPair(onCubic, s0, s1, s, onShape, t0, t1, t, there, bound);
-    };
-    // Where along the chord each probe of the shape lies, with the ends: (share of the way, parameter of the shape).
-    std::vector<std::pair<double, double>> shares{{0.0, t0}, {1.0, t1}};
-    Stray stray = Stray::Within;
-    const auto probe = [&](double t) {
-      // The cubic runs by chord length, so the point that goes with the probe lies as far along the chord.
-      const PointOf<N> there = onShape(t);
-      const double gone = there.DistanceTo(start);
-      const double along = gone > 0.0 ? gone / (gone + there.DistanceTo(end)) : 0.0;
-      shares.emplace_back(along, t);
-      stray = std::max(stray, strayAt(t, there, s0 + along * (s1 - s0)));
-    };
-    for (const double f : kProbeFractions) {
-      if (stray != Stray::Beyond) probe(t0 + f * (t1 - t0));
-    }
-    // Where the run back beside an end is sought, a piece is not yet known to be beyond: the search costs as much as
-    // dozens of probes.
-    if (stray != Stray::Beyond) {
-      for (const double t : turnsBack(onShape, t0, t1, start, end)) {
-        if (stray != Stray::Beyond) probe(t);
-      }
-    }
-    // Where the shape's speed varies, as near a heavy weight, its probes crowd to one side and leave stretches of the
-    // cubic unseen. There the cubic is probed at its own fractions, each with the point of the shape that the shares of
-    // its neighbouring probes put there.
-    std::ranges::sort(shares);
-    for (const double f : kProbeFractions) {
-      if (stray == Stray::Beyond) break;
-      const auto above = std::ranges::lower_bound(shares, f, {}, &std::pair<double, double>::first);
-      const auto& [high, tHigh] = *above;
-      const auto& [low, tLow] = above[-1];
-      if (std::min(f - low, high - f) < kProbeGap) continue;
-      const double t = tLow + (f - low) / (high - low) * (tHigh - tLow);
-      stray = std::max(stray, strayAt(t, onShape(t), s0 + f * (s1 - s0)));
-    }
-    strays[k] = stray;
+    strays[k] = strayOverInterval(onCubic, fit.at[k], fit.at[k + 1], onShape, parameters[k], parameters[k + 1], bound);
   }
   return strays;
 }
