@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "surfaces/gk_missingsurface.h"
+#include "surfaces/gk_offsetnormal.h"
 #include "surfaces/gk_offsetsearch.h"
 #include "surfaces/gk_partsearch.h"
 #include "surfaces/gk_surfnewton.h"
@@ -19,6 +22,28 @@ Gk_Domain rangeWithin(const Gk_Domain& bounds, const Gk_Domain& baseRange) {
       baseRange.isProper() && bounds.isBoundary(baseRange.low()) && bounds.isBoundary(baseRange.high());
   return isWhole ? bounds : Gk_Domain();
 }
+
+/// What the descents within the bounds walk on: the base's own point and derivatives. An offset within the base,
+/// through faces and further bounds, puts its point into the frames of the surface it offsets, which keep that
+/// surface's derivatives; a descent on those would model the distance with tangents and curvatures off by the ratio of
+/// the radii about the two, and stop short of the foot. The offset's own derivatives are taken from them.
+class OwnFrames {
+ public:
+  explicit OwnFrames(const Gk_BaseSurface3& surface) : _surface(surface) {
+    if (klov::detail::framesAlongNormal(surface) != 0.0) _offset.emplace(surface, 0.0);
+  }
+
+  /// Whether the base's evaluation fills a frame as this does.
+  bool areEvaluated() const { return !_offset; }
+
+  KLOVPoint3D operator()(const KLOVPoint2D& uv, Gk_Flat3& frame) {
+    return _offset ? (*_offset)(uv, frame) : _surface.eval(uv, &frame);
+  }
+
+ private:
+  const Gk_BaseSurface3& _surface;
+  std::optional<klov::detail::OffsetDerivatives> _offset;
+};
 
 }  // namespace
 
@@ -59,7 +84,8 @@ KLOVPoint2D Gk_BoundedSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) co
 
   // Else the part's nearest point lies on an edge, or inside at a hollow of the distance that is not the deepest.
   const Gk_BaseSurface3& whole = base();
-  const klov::detail::FrameAt frameAt = [&whole](const KLOVPoint2D& uv, Gk_Flat3& at) { return whole.eval(uv, &at); };
+  OwnFrames own(whole);
+  const klov::detail::FrameAt frameAt = std::ref(own);
   klov::detail::PartSearch search(frameAt, whole, p, klov::detail::domainOf(*this));
   search.descendFrom(_bounds.stick(foot));
   search.searchEdges();
@@ -68,9 +94,19 @@ KLOVPoint2D Gk_BoundedSurface3::invert(const KLOVPoint3D& p, Gk_Flat3* frame) co
 
 KLOVPoint2D Gk_BoundedSurface3::invertNewton(const KLOVPoint3D& p, Gk_Flat3* frame, KLOVPoint2D guess) const {
   if (!klov::detail::checkOrClear(p.IsFinite() && guess.IsFinite(), frame)) return _bounds.stick({});
-  // Over bounds of a whole turn the descent crosses the seam and comes back into the bounds.
-  return klov::detail::descendToNearest(base(), p, frame, towardsBounds(guess), klov::detail::domainOf(*this),
-                                        klov::detail::Turn::Any);
+  const Gk_BaseSurface3& whole = base();
+  OwnFrames own(whole);
+  const klov::detail::FrameAt frameAt = std::ref(own);
+  // Over bounds of a whole turn the descent crosses the seam and comes back into the bounds. The caller's frame is the
+  // descent's own where the base's evaluation would fill it alike; else it is filled as the evaluation fills it.
+  Gk_Flat3* const shared = own.areEvaluated() ? frame : nullptr;
+  const KLOVPoint2D uv = klov::detail::descendToNearest(frameAt, whole, p, shared, towardsBounds(guess),
+                                                        klov::detail::domainOf(*this), klov::detail::Turn::Any);
+  if (frame && !shared) {
+    *frame = Gk_Flat3(klov::detail::kNewtonFrameSize);
+    eval(uv, frame);
+  }
+  return uv;
 }
 
 Gk_Domain Gk_BoundedSurface3::uPrincipalRange() const { return rangeWithin(uSpan(), base().uPrincipalRange()); }

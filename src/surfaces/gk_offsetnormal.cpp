@@ -137,16 +137,14 @@ void regularOffsetDerivatives(const Gk_Flat3& frame, double distance, double inn
   result.setDerivative(0, 2, s(0, 2) + second(nVV, nV, nV, unitV, unitV) * d);
 }
 
-/// How far the points in the frames of `surface` lie along their normal from the surface whose derivatives the frames
-/// hold. Bounds hand on their base's frames within them, so the chain goes on through them.
+}  // namespace
+
 double framesAlongNormal(const Gk_BaseSurface3& surface) {
   const OffsetChain chain = offsetChainOf(surface);
   const auto* bounded = dynamic_cast<const Gk_BoundedSurface3*>(chain.innermost);
   if (!bounded || !bounded->getBase().IsValid()) return chain.alongNormal;
   return chain.alongNormal + chain.normalSign * framesAlongNormal(*bounded->getBase());
 }
-
-}  // namespace
 
 OffsetChain offsetChainOf(const Gk_BaseSurface3& surface) {
   OffsetChain chain;

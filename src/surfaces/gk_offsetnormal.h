@@ -24,6 +24,11 @@ struct OffsetChain {
 /// Walks from `surface` inwards through its faces and offsets.
 OffsetChain offsetChainOf(const Gk_BaseSurface3& surface);
 
+/// How far the points in the frames of `surface` lie along their normal from the surface whose derivatives the frames
+/// hold: offsets put their own point into their reference's frames, and bounds hand on their base's frames within them,
+/// so the chain goes on through faces, offsets and bounds. Zero where the frames hold the surface's own derivatives.
+double framesAlongNormal(const Gk_BaseSurface3& surface);
+
 /// Whether the frame's tangents span a plane clearly enough that the derivatives of the normal keep their digits,
 /// judged without regard to the size of the model.
 bool hasNormal(const Gk_Flat3& frame);

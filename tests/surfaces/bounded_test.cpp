@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,107 @@ TEST(BoundedSurface, OffsetsOfAWholeTurnFollowAPathAcrossTheSeamAndAnswerWithinT
   }
 }
 
+/// A bounded surface's descent over an offset walks on the offset itself, whose tangents and curvature differ from
+/// those of the surface it offsets that the frames hold: by the ratio of the radii about the surface and the offset.
+/// Cylinders and tori, one of them oblique, at size 1 and 1e3 far from the origin, bounded to a whole turn at 0 or
+/// shifted, offset either way, as they come through faces, further bounds and further offsets. Each point lies along
+/// the normal of a known foot, within the radius of curvature there, so the foot is the nearest point about it.
+TEST(BoundedSurface, DescentsOverOffsetsOfWholeTurnsReachTheFootAcrossTheSeam) {
+  const KLOVPoint3D far(1e6, -7e5, 4e5);
+  const KLOVEllipseDef3D oblique({0, 0, 0}, {3, 0, 0}, {0, 1.8, 2.4});
+  const KLOVEllipseDef3D obliqueFar(far, {3e3, 0, 0}, {0, 1.8e3, 2.4e3});
+  const struct {
+    const char* name;
+    Surface whole;
+    bool turnsInU;
+    double size;  ///< The radius about the seam.
+    Gk_Span bounds;
+  } bases[] = {
+      {"cylinder", new Gk_Cone3(circle(2), 1, 0, 1, true), false, 2, spanOf(-1, 2, 0, 2 * kPi)},
+      {"cylinder, far and large, turn from 1", new Gk_Cone3({far, {2e3, 0, 0}, {0, 2e3, 0}}, 1, 0, 1e3, true), false,
+       2e3, spanOf(-1, 2, 1, 1 + 2 * kPi)},
+      {"oblique torus", new Gk_Torus3(Gk_Torus3Def(oblique, 1, true)), true, 1, spanOf(0, 2 * kPi, -1, 2 * kPi - 1)},
+      {"oblique torus, far and large", new Gk_Torus3(Gk_Torus3Def(obliqueFar, 1e3, true)), true, 1e3,
+       spanOf(1, 1 + 2 * kPi, -1.5, 2 * kPi - 1.5)},
+  };
+  int wrong = 0;
+  int steps = 0;
+  double worst = 0.0;
+  for (const auto& base : bases) {
+    const Surface& whole = base.whole;
+    const Gk_Span& bounds = base.bounds;
+    for (const double sign : {1.0, -1.0}) {
+      const double d = sign * 0.9 * base.size;
+      const auto offset = [&]() -> Surface { return new Gk_OffsetSurface3(whole, d); };
+      const auto bounded = [&](const Surface& inner) -> Surface { return new Gk_BoundedSurface3(inner, bounds); };
+      const Gk_BiLinMap shift(Gk_LinMap(1, 0.7), Gk_LinMap(1, -1.3), false);
+      Gk_Span shifted = bounds;
+      shifted.apply(shift);
+      // Reverses u and the face's sense: the normal keeps its side, the parameters turn round.
+      const Gk_BiLinMap flip(Gk_LinMap(-1, 0.4), Gk_LinMap(1, 0), false);
+      Gk_Span flipped = bounds;
+      flipped.apply(flip);
+      const struct {
+        const char* name;
+        Surface surface;
+        Gk_Span bounds;
+      } chains[] = {
+          {"bounded offset", bounded(offset()), bounds},
+          {"shifted face of a bounded offset", Gk_Surface3::CreateHandle(bounded(offset()), true, shift), shifted},
+          {"bounded face of an offset",
+           new Gk_BoundedSurface3(Gk_Surface3::CreateHandle(offset(), true, shift), shifted), shifted},
+          {"bounded reversed face of an offset",
+           new Gk_BoundedSurface3(Gk_Surface3::CreateHandle(offset(), false, flip), flipped), flipped},
+          {"bounded bounded offset", bounded(bounded(offset())), bounds},
+          {"bounded offset of an offset", bounded(new Gk_OffsetSurface3(offset(), -0.5 * d)), bounds},
+          {"offset of a bounded offset", new Gk_OffsetSurface3(bounded(offset()), -0.5 * d), bounds},
+      };
+      for (const auto& chain : chains) {
+        const std::array<Gk_Domain, 2> domains{chain.bounds.uDomain(), chain.bounds.vDomain()};
+        for (const int along : {0, 1}) {
+          // The cylinder turns in v alone.
+          if (!base.turnsInU && along == 0) continue;
+          for (const double way : {1.0, -1.0}) {
+            SCOPED_TRACE(testing::Message() << base.name << ", " << chain.name << ", offset " << d << ", across "
+                                            << along << ", walking " << way);
+            // Twenty steps of a fiftieth of a turn across the seam, at a slant, each from the answer before.
+            const auto path = [&](int k) {
+              KLOVPoint2D uv;
+              const Gk_Domain& turn = domains[along];
+              uv[along] = turn.principalParam(turn.low() + way * 0.02 * turn.length() * (k - 10));
+              uv[1 - along] = domains[1 - along].locate(0.35 + 0.01 * (k - 10));
+              return uv;
+            };
+            KLOVPoint2D guess = path(0);
+            for (int k = 1; k <= 20; ++k) {
+              const KLOVPoint2D foot = path(k);
+              // Off the sheet by a twentieth of the radius about it, on either side by turns.
+              const KLOVPoint3D p = above(*chain.surface, foot, (k % 2 == 0 ? 0.05 : -0.05) * base.size);
+              Gk_Flat3 frame(2);
+              const KLOVPoint2D uv = chain.surface->invertNewton(p, &frame, guess);
+              ++steps;
+              const bool isInside = domains[0].isContained(uv[0]) && domains[1].isContained(uv[1]);
+              // On the seam either end of the turn is the foot.
+              Gk_Flat3 evaluated(3);
+              const double error =
+                  chain.surface->eval(uv, &evaluated).DistanceTo(chain.surface->eval(foot)) / base.size;
+              worst = std::max(worst, error);
+              if ((!isInside || error > 1e-10) && ++wrong <= 5) {
+                ADD_FAILURE() << uv << " for " << foot << " from " << guess << ", step " << k;
+              }
+              // The frame is the one the evaluation gives.
+              EXPECT_THAT(frame.location(), IsNear(evaluated.location(), 1e-14));
+              EXPECT_THAT(frame.uDeriv(), IsNear(evaluated.uDeriv(), 1e-14));
+              guess = uv;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << steps << " steps, the worst " << worst << " of the size off";
+}
+
 TEST(BoundedSurface, OffsetsInvertToTheNearestPointOfTheirNearestSheet) {
   const struct {
     int part;  ///< In the table of parts at each scale.
@@ -279,6 +382,34 @@ TEST(BoundedSurface, OffsetsInvertToTheNearestPointOfTheirNearestSheet) {
       const Part& part = parts[offset.part];
       SCOPED_TRACE(part.name + ", offset " + offset.name);
       expectNearestWithin(Gk_OffsetSurface3(part.bounded(), offset.distance * scale), part.bounds);
+    }
+  }
+}
+
+/// Bounds about an offset search and descend on the offset itself, whose tangents and curvatures differ from those of
+/// the surface it offsets, which its frames hold, by the ratio of the radii about the two: from nearly nothing, as the
+/// offset reaches the axis, to three times. The point nearest within the bounds lies inside or on an edge.
+TEST(BoundedSurface, PartsOfOffsetsInvertAndRefineToTheNearestPointOfThePart) {
+  for (const double scale : {1.0, 1e3}) {
+    for (const Part& part : partsAt(scale)) {
+      const bool isCylinder = part.name.starts_with("cylinder");
+      if (!isCylinder && !part.name.starts_with("torus")) continue;
+      const double radius = (isCylinder ? 2 : 0.7) * scale;
+      for (const double share : {0.95, -0.95, 2.0}) {
+        SCOPED_TRACE(testing::Message() << part.name << ", offset " << share << " of the radius");
+        const Gk_BoundedSurface3 bounded(new Gk_OffsetSurface3(part.base, share * radius), part.bounds);
+        const DenseSearch dense(bounded, part.bounds);
+        const Around around = pointsAround(bounded, part.bounds);
+        for (const KLOVPoint3D& p : around.points) {
+          const KLOVPoint2D uv = bounded.invert(p);
+          const double distance = bounded.eval(uv).DistanceTo(p);
+          ASSERT_LE(distance, dense.nearest(p) + 1e-9 * around.size) << "for " << p;
+          // From a little aside, along an edge where the point lies on one.
+          const KLOVPoint2D guess = part.bounds.stick(uv + KLOVPoint2D(0.03, -0.03));
+          const KLOVPoint2D refined = bounded.invertNewton(p, nullptr, guess);
+          ASSERT_LE(bounded.eval(refined).DistanceTo(p), distance + 1e-9 * around.size) << "for " << p;
+        }
+      }
     }
   }
 }
