@@ -64,13 +64,24 @@ class InnerPoint : public InnermostVisitor {
     if (!def.RevolvedCurve().IsValid()) return;
     const Gk_Domain meant = def.getSpinCurveDomain();
     const Gk_Domain profile = meant.isProper() ? meant : def.RevolvedCurve()->principalRange();
-    found({profile.isProper() ? profile.locate(0.5) : local()[0] + 1.0, local()[1]});
+    found({profile.isProper() ? nearestCopy(*def.RevolvedCurve(), profile.locate(0.5)) : local()[0] + 1.0, local()[1]});
   }
 
  private:
   KLOVPoint2D local() const { return _map.invert(_from); }
   void found(const KLOVPoint2D& uv) { _inner = _map.apply(uv); }
   void foundAtAngle(double v) { found({local()[0], local()[1] - std::remainder(local()[1] - v, KLOV2PI)}); }
+
+  /// Of a profile that repeats, the copy of `middle` nearest to where the step starts. Parameters may run on into the
+  /// next period, where the same points lie; a pole there is the edge of that period's copy of the part that is meant,
+  /// and is approached from it.
+  double nearestCopy(const KLOVCurve3D& profile, double middle) const {
+    const Gk_Domain period = profile.principalRange();
+    if (!period.isProper()) return middle;
+    const double copy = middle + period.length() * std::round((local()[0] - middle) / period.length());
+    const bool repeats = profile.eval(copy, nullptr).IsWithinTolerance(profile.eval(middle, nullptr), Gk_Def::FuzzPos);
+    return copy != middle && repeats ? copy : middle;
+  }
 
   KLOVPoint2D _from;
   KLOVPoint2D _inner;
@@ -102,6 +113,26 @@ KLOVPoint3D limitNormal(const Gk_Flat3& jet, const KLOVPoint2D& inward) {
   const double rounding = tangentRounding(jet, inward.Length()) *
                           (jet.uDeriv().Length() + jet.vDeriv().Length() + uTurn.Length() + vTurn.Length());
   return growth.Length() > std::max(kLeastTangentArea * scale, rounding) ? growth.Normalize() : KLOVPoint3D();
+}
+
+/// 1 where the normal in the frames of `surface` is the direction of Su × Sv of those frames, −1 where it is turned
+/// round: a face of reversed sense turns it, while a map turns both alike. An offset's frames hold its reference's
+/// derivatives and normal, and a bounded surface's its base's.
+double senseOfFrames(const Gk_BaseSurface3& surface) {
+  double sense = 1.0;
+  for (const Gk_BaseSurface3* inner = &surface; inner;) {
+    if (const auto* face = dynamic_cast<const Gk_Surface3*>(inner)) {
+      if (!face->GetFaceSense()) sense = -sense;
+      inner = face->getBase().get();
+    } else if (const auto* offset = dynamic_cast<const Gk_OffsetSurface3*>(inner)) {
+      inner = offset->ReferenceSurface().get();
+    } else if (const auto* bounded = dynamic_cast<const Gk_BoundedSurface3*>(inner)) {
+      inner = bounded->getBase().get();
+    } else {
+      inner = nullptr;
+    }
+  }
+  return sense;
 }
 
 /// The derivatives of the offset from a regular frame of size 4 of its reference, by differentiating Su × Sv = area·N
@@ -196,11 +227,12 @@ KLOVPoint3D unitNormal(const Gk_BaseSurface3& surface, const KLOVPoint2D& uv, co
   const double reach = isMiddle ? 1.0 : step.Length();
   if (hasNormalBeyondRounding(frame, reach)) return frame.normal().Normalize();
 
-  // At a pole, or within rounding of one, the normal is the limit from inside.
+  // At a pole, or within rounding of one, the normal is the limit from inside. It is formed from the derivatives, so it
+  // is turned as the faces turn the normal beside the pole.
   Gk_Flat3 jet(3);
   surface.eval(uv, &jet);
   const KLOVPoint3D limit = limitNormal(jet, step);
-  if (limit.Length() > 0.0) return limit;
+  if (limit.Length() > 0.0) return limit * senseOfFrames(surface);
 
   // A tangent that vanishes to a higher order needs a longer step; bounds may allow only the other side.
   Gk_Flat3 inside(2);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -251,6 +252,190 @@ KLOVBSplineNetDef3D dome(const KLOVPoint3D& pole, const KLOVPoint3D& axis, doubl
     }
   }
   return {partitionOf(2, {{0, 2}, {1, 2}}), partitionOf(2, vBreaks), net, false, false};
+}
+
+/// A face of a base surface, or of the offset below it, and the offset of that face.
+struct FaceLayer {
+  bool forward;
+  Gk_BiLinMap map;
+  double distance;
+};
+
+// Whether a face turns its normal round by its sense or by its map, the offset takes the turned normal at a pole and
+// beside it alike, through every face of a chain; so do its derivatives and its inversion.
+TEST(Offset, TurnsItsNormalAtAPoleWithTheSenseOfEveryFace) {
+  const Gk_Span globe = spanOf(0, 2 * kPi, -kPi / 2, kPi / 2);
+  const KLOVPoint3D domeAxis = KLOVPoint3D(0.3, -0.5, 0.8).Normalize();
+  const KLOVPoint3D domePole(1.5, 2.25, -3.125);
+  const KLOVPoint3D ellipsoidCentre(1, -2, 3);
+  const KLOVBSplineNetDef3D sphereNet = ellipsoid(2, 2)->bspline(globe);
+  const Gk_Domain netU = sphereNet.span().uDomain();
+  const Gk_Domain netV = sphereNet.span().vDomain();
+  // Along the parameters of a pole, then into the surface.
+  const KLOVPoint2D alongU(1, 0), alongV(0, 1);
+  const double size = 4;  // Of the coordinates.
+  const struct {
+    std::string name;
+    std::function<Surface()> make;  ///< A new one for each chain, which takes a face of its own.
+    std::vector<std::pair<KLOVPoint2D, KLOVPoint2D>> poles;  ///< Each with its way inside.
+    KLOVPoint2D along;
+    double depth;        ///< How far inside the parameters reach from a pole.
+    KLOVPoint3D centre;  ///< Of the sphere it lies on.
+    double radius;       ///< 0 where it is none, and the normal is `direction`'s.
+    std::function<KLOVPoint3D(const KLOVPoint2D&)> direction;
+  } bases[] = {{"sphere",
+                [] { return ellipsoid(2, 2); },
+                {{{0.3, -kPi / 2}, alongV}, {{0.3, kPi / 2}, -alongV}},
+                alongU,
+                kPi,
+                {},
+                2,
+                {}},
+               {"bounded reversed face of a sphere",
+                [] {
+                  return Surface(new Gk_BoundedSurface3(Gk_Surface3::CreateHandle(ellipsoid(2, 2), false, {}),
+                                                        spanOf(-1, 2.5, -kPi / 2, kPi / 2)));
+                },
+                {{{0.3, -kPi / 2}, alongV}, {{0.3, kPi / 2}, -alongV}},
+                alongU,
+                kPi,
+                {},
+                2,
+                {}},
+               {"rational sphere net",
+                [&] { return Surface(new Gk_BSSurface3(sphereNet)); },
+                {{{netU.locate(0.1), netV.low()}, alongV}, {{netU.locate(0.1), netV.high()}, -alongV}},
+                alongU * 0.5,
+                netV.length(),
+                {},
+                2,
+                {}},
+               {"net with a collapsed row",
+                [&] { return Surface(new Gk_BSSurface3(dome(domePole, domeAxis, 2, 3, 0.5, true))); },
+                {{{0, 0.3}, alongU}},
+                alongV * 0.5,
+                1,
+                domePole - domeAxis * 2,
+                2,
+                {}},
+               {"spun meridian",
+                [] {
+                  return spun(new KLOVEllipse3D({0, 0, 0}, {2, 0, 0}, {0, 0, 2}), {-kPi / 2, kPi / 2});
+                },
+                {{{-kPi / 2, 0.3}, alongU}, {{kPi / 2, 0.3}, -alongU}},
+                alongV,
+                kPi,
+                {},
+                2,
+                {}},
+               {"triaxial ellipsoid",
+                [&] {
+                  return Surface(new Gk_Ellipsoid3(ellipsoidCentre, {3, 0, 0}, {0, 2, 0}, {0, 0, 1}));
+                },
+                {{{0.3, -kPi / 2}, alongV}, {{0.3, kPi / 2}, -alongV}},
+                alongU,
+                kPi,
+                {},
+                0,
+                // The cofactors of the axes, blended as the axes are, hold at the poles too.
+                [](const KLOVPoint2D& uv) {
+                  return KLOVPoint3D(2 * std::cos(uv[1]) * std::cos(uv[0]), 3 * std::cos(uv[1]) * std::sin(uv[0]),
+                                     6 * std::sin(uv[1]));
+                }},
+               {"cone at its apex",
+                [] { return cone(3); },
+                {{{-5, 0.3}, alongU}},
+                alongV,
+                5,
+                {},
+                0,
+                // Along a generator the normal stays.
+                [cone = cone(3)](const KLOVPoint2D& uv) {
+                  Gk_Flat3 frame(2);
+                  cone->eval(uv + KLOVPoint2D(1, 0), &frame);
+                  return frame.normal();
+                }}};
+  const std::vector<std::vector<FaceLayer>> chains = {{{true, {}, 0.5}},
+                                                      {{false, {}, 0.5}},
+                                                      {{false, {}, -0.5}},
+                                                      {{false, reversingMap(), -0.5}},
+                                                      {{true, reversingMap(), 0.5}},
+                                                      {{false, crossingMap(), 0.25}},
+                                                      {{false, {}, -0.25}, {false, reversingMap(), 0.5}},
+                                                      {{true, {}, 0.25}, {false, {}, -0.5}}};
+  for (const auto& base : bases) {
+    SCOPED_TRACE(base.name);
+    const Surface truth = base.make();
+    // The base's own unit normal, from geometry alone.
+    const auto towards = [&](const KLOVPoint2D& uv) {
+      return base.radius > 0 ? truth->eval(uv) - base.centre : base.direction(uv);
+    };
+    Gk_Flat3 middle(2);
+    const KLOVPoint2D regular = base.poles[0].first + base.poles[0].second * (0.4 * base.depth);
+    truth->eval(regular, &middle);
+    const double outward = towards(regular) * middle.normal() > 0 ? 1.0 : -1.0;
+    const auto normalOf = [&](const KLOVPoint2D& uv) { return towards(uv).Normalize() * outward; };
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+      const std::vector<FaceLayer>& chain = chains[k];
+      SCOPED_TRACE(::testing::Message() << "chain " << k);
+      // Each layer's face turns the normal by its sense and its map; the offset moves along the turned normal.
+      Surface surface = base.make();
+      Gk_BiLinMap map;
+      double sign = 1.0;
+      double along = 0.0;
+      for (const FaceLayer& layer : chain) {
+        const Gk_Surface3Handle face = Gk_Surface3::CreateHandle(surface, layer.forward, layer.map);
+        ASSERT_TRUE(face->GetFaceSense() == layer.forward);
+        sign *= (layer.forward ? 1.0 : -1.0) * (layer.map.isForward() ? 1.0 : -1.0);
+        map.compose(layer.map, false);
+        along += sign * layer.distance;
+        surface = new Gk_OffsetSurface3(Gk_OffsetSurface3Def(face, layer.distance));
+      }
+      const auto& offset = dynamic_cast<const Gk_OffsetSurface3&>(*surface);
+      for (const auto& [pole, inward] : base.poles) {
+        for (const double away : {0.0, 1e-14, 1e-12, 1e-10, 1e-8, 1e-6}) {
+          for (const double aside : {0.0, 0.3, 0.75}) {
+            const KLOVPoint2D uv = pole + inward * away + base.along * aside;
+            const KLOVPoint3D expected = truth->eval(uv) + normalOf(uv) * along;
+            Gk_Flat3 frame(2);
+            const KLOVPoint3D point = offset.eval(map.apply(uv), &frame);
+            EXPECT_LE(point.DistanceTo(expected), 1e-12 * size) << "at " << away << " from " << pole << ", " << aside;
+            EXPECT_THAT(frame.normal(), IsNear(normalOf(uv) * sign, 1e-9)) << "at " << away << " from " << pole;
+            if (base.radius == 0) continue;
+            // On a sphere the offset is the base scaled about the centre.
+            Gk_Flat3 scaled(2);
+            truth->eval(uv, &scaled);
+            scaled.apply(map);
+            Gk_Flat3 derivatives(2);
+            klov::detail::OffsetDerivatives(*offset.ReferenceSurface(), offset.offset())(map.apply(uv), derivatives);
+            const double scale = 1 + along * outward / base.radius;
+            for (const KLOVPoint2D& order : {alongU, alongV}) {
+              const int i = static_cast<int>(order[0]);
+              const int j = static_cast<int>(order[1]);
+              EXPECT_THAT(derivatives.derivative(i, j), IsNear(scaled.derivative(i, j) * scale, 1e-6))
+                  << i << j << " at " << away << " from " << pole;
+            }
+          }
+        }
+        if (base.radius == 0) continue;
+        // Points on the axis through the pole, either side of the offset's pole, and one just off it.
+        const KLOVPoint3D axis = normalOf(pole) * outward;
+        const double reach = base.radius + along * outward;
+        for (const double beyond : {-0.5, -0.1, 0.2, 1.0}) {
+          for (const KLOVPoint3D& p : {base.centre + axis * (reach + beyond),
+                                       base.centre + (axis + axis.Orthogonalize() * 1e-3) * (reach + beyond)}) {
+            const double nearest = std::abs((p - base.centre).Length() - reach);
+            EXPECT_LE(distanceTo(offset, p), nearest + 1e-12 * size) << "for " << p;
+            for (const double share : {0.1, 0.5, 0.9}) {
+              const KLOVPoint2D guess = pole + inward * (share * base.depth) + base.along * 1.8;
+              const KLOVPoint3D foot = offset.eval(offset.invertNewton(p, nullptr, map.apply(guess)));
+              EXPECT_LE(foot.DistanceTo(p), nearest + 1e-12 * size) << "for " << p << " from " << guess;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Offset, KeepsItsNormalBesideThePoleOfADomeFarFromTheOrigin) {
