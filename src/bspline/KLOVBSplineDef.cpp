@@ -95,9 +95,11 @@ void BSplineCurveDef<N>::evalDeriv(double t, std::span<WeightPoint> derivatives)
     derivatives[0] = blend(points, basis.row(0), basis.count());
     // The derivatives of the basis add up to zero, so offsets from one control point may stand for the points: they
     // keep the digits that large coordinates would take, and equal weights give a weight of exactly 0.
+    const bool isPlain = areOfWeight(points, basis.count(), points[0].GetWeight());
     for (int k = 1; k <= order; ++k) {
       WeightPoint sum(0.0);
       for (int i = 1; i < basis.count(); ++i) sum += (points[i] - points[0]) * basis.row(k)[i];
+      if (isPlain) sum.SetWeight(0.0);
       derivatives[k] = sum;
     }
   } else {

@@ -10,6 +10,7 @@
 #include "bspline/KLOVPolygonUtil.h"
 #include "bspline/gk_basisfunction.h"
 
+using klov::detail::areOfWeight;
 using klov::detail::blend;
 using klov::detail::check;
 using klov::detail::keepsBreaksApart;
@@ -260,6 +261,12 @@ void KLOVBSplineNetDef3D::evalDerivAbout(const KLOVPoint2D& uv, int n, std::span
     }
   }
   derivatives[0].SetWeight(derivatives[0].GetWeight() + cornerWeight);
+  // Weights within rounding of each other give 0 too.
+  bool isPlain = true;
+  for (int i = 0; i < count && isPlain; ++i)
+    isPlain = areOfWeight(rows[i].begin() + v.first(), v.count(), cornerWeight);
+  if (!isPlain) return;
+  for (std::size_t k = 1; k < derivatives.size(); ++k) derivatives[k].SetWeight(0.0);
 }
 
 void KLOVBSplineNetDef3D::adjustError(const KLOVPoint2D& uv, const KLOVWeightPoint3D& error) {

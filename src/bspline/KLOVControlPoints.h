@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
+#include "base/gk_def.h"
 #include "bspline/KLOVPolygon.h"
 #include "bspline/gk_partition.h"
 
@@ -38,6 +40,18 @@ template <class Point>
   Point sum = points[0] * factors[0];
   for (int i = 1; i < count; ++i) sum += points[i] * factors[i];
   return sum;
+}
+
+/// Whether the weights of `count` points whose basis functions act at a place all lie within what tells a rational
+/// definition from a plain one of `weight`, one of them: there the derivatives have weight exactly 0, as a plain
+/// definition's do, and their coordinates read as vectors. Weights that differ by rounding alone, as a plain definition
+/// read from a file may have, pass.
+template <class Point>
+bool areOfWeight(const Point* points, int count, double weight) {
+  for (int i = 0; i < count; ++i) {
+    if (!(std::abs(points[i].GetWeight() - weight) <= 2.0 * Gk_Def::FuzzReal)) return false;
+  }
+  return true;
 }
 
 }  // namespace klov::detail

@@ -127,9 +127,9 @@ bool arePositiveWeights(const Polygon& points) {
 
 template <int N>
 BSplineDefOf<N> withoutWeights(const BSplineDefOf<N>& curve) {
+  if (!check(curve.isWellFormed(), kSource)) return {};
   if (!curve.isRational()) return curve.Copy();
-  const bool isSampled = curve.isWellFormed() && arePositiveWeights(curve.controlPoints());
-  return check(isSampled, kSource) ? sampledCubic<N>(curve) : BSplineDefOf<N>();
+  return check(arePositiveWeights(curve.controlPoints()), kSource) ? sampledCubic<N>(curve) : BSplineDefOf<N>();
 }
 
 /// A well-formed net along a line of constant v, as a curve in u. Its control points are blended once for the whole

@@ -129,42 +129,57 @@ void expectVectorOfDifferences(const KLOVWeightPoint3D& derivative, const Positi
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(derivative[c] / scale, difference[c] / scale, 1e-6) << "coordinate " << c;
 }
 
+/// `points` with weights off 1 by rounding, as a plain definition read from a file may have them: not rational.
+void jitterWeights(KLOVPolygonWeight3D& points) {
+  for (int i = 0; i < points.size(); ++i) points[i] = {points[i].GetCoords(), 1.0 + ((i % 3) - 1) * 4e-14, true};
+}
+
 TEST(Evaluation, GivesThePlainDerivativesOfANonRationalDefinitionAsVectors) {
   // Placed far from the origin, where a weight of rounding would turn a vector into a point of huge coordinates.
   const KLOVMorph3D away(KLOVAffine3D({0.3, -0.8, 0.5}, 0.4), {4e3, -2e3, 7e3}, 1.0);
   for (const auto& [name, sample] : sampleCurves()) {
     if (sample.isRational()) continue;
-    SCOPED_TRACE(name);
-    KLOVBSplineDef3D curve = sample.Copy();
-    curve.Transform(away, false);
-    for (const double t : sampleParameters(curve)) {
-      const double step = 1e-6 * curve.domain().length();
-      const double at = std::clamp(t, curve.domain().low() + step, curve.domain().high() - step);
-      const auto position = [&](double h) { return curve.eval(at + h).GetCoords(); };
-      const double scale = 10.0 / curve.domain().length();
-      expectVectorOfDifferences(curve.evalDeriv(at, 1)[1], position, step, scale);
+    for (const bool isJittered : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name << (isJittered ? ", weights off 1 by rounding" : ""));
+      KLOVBSplineDef3D curve = sample.Copy();
+      if (isJittered) jitterWeights(curve.controlPoints());
+      ASSERT_FALSE(curve.isRational());
+      curve.Transform(away, false);
+      for (const double t : sampleParameters(curve)) {
+        const double step = 1e-6 * curve.domain().length();
+        const double at = std::clamp(t, curve.domain().low() + step, curve.domain().high() - step);
+        const auto position = [&](double h) { return curve.eval(at + h).GetCoords(); };
+        const double scale = 10.0 / curve.domain().length();
+        expectVectorOfDifferences(curve.evalDeriv(at, 1)[1], position, step, scale);
+      }
     }
   }
   for (const auto& [name, sample] : sampleNets()) {
     if (sample.isRational() || sample.isVRational()) continue;
-    SCOPED_TRACE(name);
-    KLOVBSplineNetDef3D net = sample.Copy();
-    net.Transform(away, false);
-    const Gk_Span span = net.span();
-    for (const KLOVPoint2D& uv : sampleParameters(net)) {
-      const KLOVMatrixOfKLOVWeightPoint3D derivatives = net.evalDeriv(uv, 1);
-      for (int i = 0; i < 2; ++i) {
-        const Gk_Domain& domain = i == 0 ? span.uDomain() : span.vDomain();
-        const double step = 1e-6 * domain.length();
-        KLOVPoint2D at = uv;
-        at[i] = std::clamp(at[i], domain.low() + step, domain.high() - step);
-        if (at[i] != uv[i]) continue;
-        const auto position = [&](double h) {
-          KLOVPoint2D moved = at;
-          moved[i] += h;
-          return net.eval(moved).GetCoords();
-        };
-        expectVectorOfDifferences(derivatives.elem(1 - i, i), position, step, 10.0 / domain.length());
+    for (const bool isJittered : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name << (isJittered ? ", weights off 1 by rounding" : ""));
+      KLOVBSplineNetDef3D net = sample.Copy();
+      if (isJittered) {
+        for (KLOVPolygonWeight3D& row : net.controlNet()) jitterWeights(row);
+      }
+      ASSERT_FALSE(net.isRational() || net.isVRational());
+      net.Transform(away, false);
+      const Gk_Span span = net.span();
+      for (const KLOVPoint2D& uv : sampleParameters(net)) {
+        const KLOVMatrixOfKLOVWeightPoint3D derivatives = net.evalDeriv(uv, 1);
+        for (int i = 0; i < 2; ++i) {
+          const Gk_Domain& domain = i == 0 ? span.uDomain() : span.vDomain();
+          const double step = 1e-6 * domain.length();
+          KLOVPoint2D at = uv;
+          at[i] = std::clamp(at[i], domain.low() + step, domain.high() - step);
+          if (at[i] != uv[i]) continue;
+          const auto position = [&](double h) {
+            KLOVPoint2D moved = at;
+            moved[i] += h;
+            return net.eval(moved).GetCoords();
+          };
+          expectVectorOfDifferences(derivatives.elem(1 - i, i), position, step, 10.0 / domain.length());
+        }
       }
     }
   }

@@ -384,6 +384,11 @@ TEST(Decomposition, GivesNothingForBadDefinitions) {
   EXPECT_REPORTS(EXPECT_TRUE(arcsOf(curveAlongX(2, {0, 0, 1, 1}, {0, 1})).empty()));
   EXPECT_REPORTS(EXPECT_TRUE(arcsOf(curveAlongX(1, {0, 1}, {0, kNaN})).empty()));
   EXPECT_REPORTS(EXPECT_EQ(GLIB_PP_Surf(KLOVBSplineNetDef3D()).NumU(), 0));
+  // Plain curves too: a copy would hand on a definition without a domain.
+  const KLOVBSplineDef3D noDomain = curveAlongX(1, {5, 5, 5, 5}, {0, 1});
+  ASSERT_FALSE(noDomain.isRational());
+  EXPECT_REPORTS(EXPECT_EQ(MakeNonRatGkBs3(noDomain).controlPoints().size(), 0));
+  EXPECT_REPORTS(EXPECT_EQ(MakeNonRatGkBs2(flatten(noDomain)).controlPoints().size(), 0));
   for (KLOVBSplineNetDef3D net : {cone(), sampleNets()[0].shape, sampleNets()[1].shape}) {
     net.controlPoint(1, 1).SetWeightedCoords({kInfinity, 0, 0});
     EXPECT_REPORTS(EXPECT_EQ(GLIB_PP_Surf(net).NumU(), 0));
