@@ -213,6 +213,17 @@ class Descent {
     // Where the distance curves up along one coordinate and down along the other, each takes its own step: Newton's
     // where it curves up, one that grows while it gains where it curves down.
     const bool isSaddle = !curved.hasMinimum() && (curved.diagonal[0] > 0.0) != (curved.diagonal[1] > 0.0);
+    // Where it curves up along each coordinate but down along a direction between them, the tangents are nearly
+    // parallel, as beside the fold of an offset: the tangent plane's step runs far along the fold, and back, and gains
+    // next to nothing. Newton's step with each coordinate's curving raised until the model has a minimum leads
+    // downhill, and no farther than the distance's own curving allows. Beside a pole the tangent along it is short,
+    // not parallel, and the step that heads for the pole stands.
+    if (!frozen[0] && !frozen[1] && curved.diagonal[0] > 0.0 && curved.diagonal[1] > 0.0 && !curved.hasMinimum() &&
+        flat.hasMinimum() && isBeyondModel(flat.minimum()) && poleBeside().first < 0) {
+      const Quadratic raised = raisedToMinimum(curved, flat);
+      const KLOVPoint2D joint = raised.minimum();
+      if (raised.hasMinimum() && !isBlocked(0, joint[0]) && !isBlocked(1, joint[1])) return {joint, Kind::Newton};
+    }
     if (!frozen[0] && !frozen[1] && !isSaddle && (curved.hasMinimum() || flat.hasMinimum())) {
       const bool isCurved = curved.hasMinimum();
       const KLOVPoint2D joint = (isCurved ? curved : flat).minimum();
@@ -235,6 +246,26 @@ class Descent {
       if (!isCurved) separate.kind = Kind::Stretched;
     }
     return separate;
+  }
+
+  /// `curved` with each coordinate's curving raised by a share of that of the tangent plane, `flat`: twice the least
+  /// share that gives it a minimum, so that the step it gives stays short of the fold.
+  static Quadratic raisedToMinimum(const Quadratic& curved, const Quadratic& flat) {
+    // The determinant of curved + μ·diag(flat) is a·μ² + b·μ + c; its larger root is where the minimum appears.
+    const double a = flat.diagonal[0] * flat.diagonal[1];
+    const double b = curved.diagonal[0] * flat.diagonal[1] + curved.diagonal[1] * flat.diagonal[0];
+    const double c = curved.determinant();
+    const double root = (-b + std::sqrt(std::max(b * b - 4.0 * a * c, 0.0))) / (2.0 * a);
+    const double share = 2.0 * std::max(root, 0.0);
+    return {curved.gradient,
+            {curved.diagonal[0] + share * flat.diagonal[0], curved.diagonal[1] + share * flat.diagonal[1]},
+            curved.mixed};
+  }
+
+  /// Whether the surface's change over `by` is more of second order than of first: the tangent plane no longer
+  /// describes it.
+  bool isBeyondModel(const KLOVPoint2D& by) const {
+    return secondOrder(by).Length() > (_at->uDeriv() * by[0] + _at->vDeriv() * by[1]).Length();
   }
 
   /// The part of second order of the surface's change over `by`.

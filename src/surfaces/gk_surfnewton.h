@@ -65,11 +65,13 @@ using FrameAt = std::function<KLOVPoint3D(const KLOVPoint2D& uv, Gk_Flat3& frame
 /// of the distance has no minimum grows while it gains, or where the surface bends away from a target beyond its centre
 /// of curvature or beside it, goes round the circle of the surface's normal section to the point of it nearest the
 /// target; where the distance curves up along one coordinate and down along the other, each coordinate takes its own
-/// step. Newton's step bends with the surface to second order, and so keeps to the curved valley of the distance where
-/// the tangents are nearly parallel. So the result is never farther than the start, which is the guess confined to
-/// `limits`: the guess itself wherever it lies within the ranges that bound. A guess that needs no confining and hits
-/// `p` comes back as it is. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result. Allocates
-/// nothing.
+/// step; where it curves up along each but down between them, as beside the fold of an offset, and the tangent
+/// plane's step runs beyond its model, the step is Newton's with each coordinate's curving raised until it has a
+/// minimum. Newton's step bends with the surface to second order, and so keeps to the curved valley of the distance
+/// where the tangents are nearly parallel. So the result is never farther than the start, which is the guess confined
+/// to `limits`: the guess itself wherever it lies within the ranges that bound. A guess that needs no confining and
+/// hits `p` comes back as it is. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result.
+/// Allocates nothing.
 ///
 /// Whether a step gains, vanishes or can be solved is judged against the rounding of the coordinates at hand, so those
 /// tests hold at any size. Two tests do depend on the size of the model: a start within `Gk_Def::FuzzReal` of `p`

@@ -19,6 +19,7 @@
 #include "support/matchers.h"
 #include "support/models.h"
 #include "support/reports.h"
+#include "support/surface_checks.h"
 #include "support/surfaces.h"
 #include "surfaces/gk_boundedsurface.h"
 #include "surfaces/gk_bssurface.h"
@@ -1159,6 +1160,46 @@ TEST(Offset, InvertsOffsetsOfEllipsoidsThatFoldOverThemselvesAsNearAsADenseSearc
       const double nearest = static_cast<double>(exact.nearest(p));
       EXPECT_LE(distanceTo(offset, p), nearest + 1e-9 * c.scale) << "for " << p;
     }
+  }
+}
+
+// Where the offset folds, its tangents vanish along the edge of the fold, and the sheets on either side meet there at a
+// cusp; beside it the tangents are nearly parallel. A descent from anywhere ends at a point from which no move comes
+// nearer, and never farther than it began. The latitude runs on past a pole onto the far side, so the search round the
+// answer leaves both parameters free.
+TEST(Offset, DescendsOnOffsetsOfEllipsoidsThatFoldToAPointFromWhichNoMoveComesNearer) {
+  const struct {
+    const char* name;
+    KLOVPoint3D semiAxes;
+    double tilt;    ///< Of the polar axis towards the first.
+    bool mirrored;  ///< Whose normal points inwards.
+    double distance;
+  } cases[] = {{"triaxial past its least curvature", {5, 4, 3}, 0, false, -2.5},
+               {"triaxial past its middle axis", {5, 4, 3}, 0, false, -4.5},
+               {"triaxial past its centre", {5, 4, 3}, 0, false, -7},
+               {"mirrored triaxial past its middle axis", {5, 4, 3}, 0, true, 4.5},
+               {"oblate past its centre", {4, 4, 2}, 0, false, -5},
+               {"prolate past its middle axis", {2, 2, 5}, 0, true, 3.5},
+               {"oblique past its middle axis", {5, 4, 3}, 0.8, false, -4.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KLOVPoint3D& a = c.semiAxes;
+    const Gk_OffsetSurface3 offset(
+        new Gk_Ellipsoid3({0, 0, 0}, {a[0], 0, 0}, {0, a[1], 0}, {c.tilt, 0, c.mirrored ? -a[2] : a[2]}), c.distance);
+    const double size = a[0] + a[1] + a[2] + std::abs(c.distance);
+    const Gk_Span unbounded{Gk_Domain(), Gk_Domain()};
+    Random random(22);
+    int failures = 0;
+    for (int k = 0; k < 400; ++k) {
+      const KLOVPoint3D p = random.point(k % 2 == 0 ? 0.5 * size : 1.5 * size);
+      const KLOVPoint2D guess(random.uniform(0, 2 * kPi), random.uniform(-kPi / 2, kPi / 2));
+      const KLOVPoint2D uv = offset.invertNewton(p, nullptr, guess);
+      const double distance = offset.eval(uv).DistanceTo(p);
+      const bool fails = distance > offset.eval(guess).DistanceTo(p) + 1e-12 * size ||
+                         patternSearch(offset, unbounded, p, uv, {1e-3, 1e-3}) < distance - 1e-9 * size;
+      if (fails && ++failures <= 3) ADD_FAILURE() << "from " << guess << " for " << p << " to " << uv;
+    }
+    EXPECT_EQ(failures, 0);
   }
 }
 
