@@ -213,16 +213,8 @@ class Descent {
     // Where the distance curves up along one coordinate and down along the other, each takes its own step: Newton's
     // where it curves up, one that grows while it gains where it curves down.
     const bool isSaddle = !curved.hasMinimum() && (curved.diagonal[0] > 0.0) != (curved.diagonal[1] > 0.0);
-    // Where it curves up along each coordinate but down along a direction between them, the tangents are nearly
-    // parallel, as beside the fold of an offset: the tangent plane's step runs far along the fold, and back, and gains
-    // next to nothing. Newton's step with each coordinate's curving raised until the model has a minimum leads
-    // downhill, and no farther than the distance's own curving allows. Beside a pole the tangent along it is short,
-    // not parallel, and the step that heads for the pole stands.
-    if (!frozen[0] && !frozen[1] && curved.diagonal[0] > 0.0 && curved.diagonal[1] > 0.0 && !curved.hasMinimum() &&
-        flat.hasMinimum() && isBeyondModel(flat.minimum()) && poleBeside().first < 0) {
-      const Quadratic raised = raisedToMinimum(curved, flat);
-      const KLOVPoint2D joint = raised.minimum();
-      if (raised.hasMinimum() && !isBlocked(0, joint[0]) && !isBlocked(1, joint[1])) return {joint, Kind::Newton};
+    if (!frozen[0] && !frozen[1]) {
+      if (const std::optional<KLOVPoint2D> step = besideFold(curved, flat)) return {*step, Kind::Newton};
     }
     if (!frozen[0] && !frozen[1] && !isSaddle && (curved.hasMinimum() || flat.hasMinimum())) {
       const bool isCurved = curved.hasMinimum();
@@ -246,6 +238,22 @@ class Descent {
       if (!isCurved) separate.kind = Kind::Stretched;
     }
     return separate;
+  }
+
+  /// Where the distance curves up along each coordinate but down along a direction between them, the tangents are
+  /// nearly parallel, as beside the fold of an offset: the tangent plane's step runs far along the fold, and back, and
+  /// gains next to nothing. Newton's step with each coordinate's curving raised until the model has a minimum leads
+  /// downhill, and no farther than the distance's own curving allows. Beside a pole the tangent along it is short,
+  /// not parallel, and the step that heads for the pole stands: there, as elsewhere, none.
+  std::optional<KLOVPoint2D> besideFold(const Quadratic& curved, const Quadratic& flat) const {
+    if (!(curved.diagonal[0] > 0.0 && curved.diagonal[1] > 0.0) || curved.hasMinimum() || !flat.hasMinimum()) {
+      return std::nullopt;
+    }
+    if (!isBeyondModel(flat.minimum()) || poleBeside().first >= 0) return std::nullopt;
+    const Quadratic raised = raisedToMinimum(curved, flat);
+    const KLOVPoint2D joint = raised.minimum();
+    if (!raised.hasMinimum() || isBlocked(0, joint[0]) || isBlocked(1, joint[1])) return std::nullopt;
+    return joint;
   }
 
   /// `curved` with each coordinate's curving raised by a share of that of the tangent plane, `flat`: twice the least
