@@ -20,6 +20,9 @@ struct ParameterLimit {
   /// Whether a period too keeps the parameter in the range, whatever the turn: a part bounded to one whole turn is
   /// defined over its bounds alone, and beyond them repeats its edge.
   bool confines = false;
+  /// Whether the ends of a range that bounds are poles, beyond which the surface comes back over the other side: a
+  /// parameter a distance past an end names the point as far short of it, half a turn round the other parameter.
+  bool mirrors = false;
 
   /// A range that may be a period is taken for one.
   double confine(double t) const { return range.stick(periodic || !settled ? range.principalParam(t) : t); }
@@ -67,7 +70,8 @@ using FrameAt = std::function<KLOVPoint3D(const KLOVPoint2D& uv, Gk_Flat3& frame
 /// target; where the distance curves up along one coordinate and down along the other, each coordinate takes its own
 /// step. Newton's step bends with the surface to second order, and so keeps to the curved valley of the distance where
 /// the tangents are nearly parallel. So the result is never farther than the start, which is the guess confined to
-/// `limits`: the guess itself wherever it lies within the ranges that bound. A guess that needs no confining and hits
+/// `limits`: the guess itself wherever it lies within the ranges that bound; beyond the end of a range that mirrors,
+/// the point the guess names, brought back within it. A guess that needs no confining and hits
 /// `p` comes back as it is. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result. Allocates
 /// nothing.
 ///

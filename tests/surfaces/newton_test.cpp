@@ -359,6 +359,16 @@ std::vector<Latitudes> latitudeCases() {
 
 const Gk_Domain kLatitudes(-kPi / 2, kPi / 2);
 
+/// The parameters of the point of an ellipsoid that `guess` names with its latitude, coordinate `lat`, between the
+/// poles: over the other side, half a turn round, where its cosine is negative. On an offset, the point over it on the
+/// sheet of those latitudes.
+KLOVPoint2D inLatitudes(KLOVPoint2D guess, int lat) {
+  const double v = guess[lat];
+  guess[lat] = std::atan2(std::sin(v), std::abs(std::cos(v)));
+  if (std::cos(v) < 0.0) guess[1 - lat] += kPi;
+  return guess;
+}
+
 /// Random points about the surface and near its centre, where the distance hardly changes over the surface.
 std::vector<KLOVPoint3D> pointsAbout(const Latitudes& c, Random& random) {
   std::vector<KLOVPoint3D> points;
@@ -394,8 +404,7 @@ TEST(Newton, KeepsTheLatitudeOfEllipsoidsAndTheirOffsetsBetweenThePoles) {
         ASSERT_TRUE(kLatitudes.isContained(uv[1])) << uv << " from " << guess << " for " << p;
         EXPECT_THAT(frame.location(), IsNear(c.surface->eval(uv), 0.0));
         const double distance = frame.location().DistanceTo(p);
-        const KLOVPoint2D start(guess[0], kLatitudes.stick(guess[1]));
-        ASSERT_LE(distance, c.surface->eval(start).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
+        ASSERT_LE(distance, c.surface->eval(inLatitudes(guess, 1)).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
         // A sphere has one nearest point and no other minimum; an ellipsoid may have more than one, but the guess
         // beside the nearest one leads there.
         if (c.radius || k == 2) {
