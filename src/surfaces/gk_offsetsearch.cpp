@@ -25,10 +25,10 @@ const Gk_BaseSurface3& referenceOf(const Gk_OffsetSurface3& surface) {
 ParameterLimits mapped(const ParameterLimits& limits, const Gk_BiLinMap& map) {
   Gk_Span ranges(limits[0].range, limits[1].range);
   ranges.apply(map);
-  const ParameterLimit& u = limits[map.isCross() ? 1 : 0];
-  const ParameterLimit& v = limits[map.isCross() ? 0 : 1];
-  return {
-      {{ranges.uDomain(), u.periodic, u.settled, u.confines}, {ranges.vDomain(), v.periodic, v.settled, v.confines}}};
+  ParameterLimits result{limits[map.isCross() ? 1 : 0], limits[map.isCross() ? 0 : 1]};
+  result[0].range = ranges.uDomain();
+  result[1].range = ranges.vDomain();
+  return result;
 }
 
 /// An offset of a net, through faces and offsets. Its descents over a patch are the offset's own, which go on over the

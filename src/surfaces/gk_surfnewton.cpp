@@ -79,7 +79,7 @@ class Descent {
         if (isOutside(i, guess[i])) _limits[i].settle(_surface, guess, i);
       }
     }
-    _uv = confine(guess);
+    _uv = confine(intoMirroredRanges(guess));
     _offset = _frameAt(_uv, *_at) - _target;
     _startDistance = _offset.Length();
     if (_startDistance <= Gk_Def::FuzzReal) return _uv;
@@ -126,6 +126,29 @@ class Descent {
 
   bool isSettledFor(const KLOVPoint2D& uv) const {
     return (_limits[0].settled || !isOutside(0, uv[0])) && (_limits[1].settled || !isOutside(1, uv[1]));
+  }
+
+  /// The parameters within the ranges that mirror of the point that `uv` names. The other parameter turns by half a
+  /// turn towards the middle of its range, so that within the range it stays there.
+  KLOVPoint2D intoMirroredRanges(KLOVPoint2D uv) const {
+    for (int i = 0; i < 2; ++i) {
+      const ParameterLimit& limit = _limits[i];
+      const ParameterLimit& round = _limits[1 - i];
+      if (!(limit.mirrors && bounds(i) && !limit.range.isContained(uv[i]))) continue;
+      if (!(round.settled && round.periodic && round.range.isProper())) continue;
+      // The trigonometry of the latitude repeats over twice the range, and mirrors about its ends.
+      const double span = limit.range.length();
+      double past = std::fmod(uv[i] - limit.range.low(), 2.0 * span);
+      if (past < 0.0) past += 2.0 * span;
+      if (past <= span) {
+        uv[i] = limit.range.low() + past;
+        continue;
+      }
+      uv[i] = limit.range.stick(limit.range.low() + (2.0 * span - past));
+      const double half = 0.5 * round.range.length();
+      uv[1 - i] += uv[1 - i] < round.range.locate(0.5) ? half : -half;
+    }
+    return uv;
   }
 
   /// Where the descent may place `uv`. Without a turn to keep, only a range that is known to bound confines.
@@ -764,7 +787,7 @@ ParameterLimits principalLimits(const Gk_BaseSurface3& surface) {
   for (int i = 0; i < 2; ++i) {
     if (ranges[i].isProper()) limits[i] = {ranges[i], closes, closes};
   }
-  if (dynamic_cast<const Gk_Ellipsoid3*>(&surface)) limits[1] = {Gk_Ellipsoid3::latitudes(), false, true};
+  if (dynamic_cast<const Gk_Ellipsoid3*>(&surface)) limits[1] = {Gk_Ellipsoid3::latitudes(), false, true, false, true};
   return limits;
 }
 

@@ -20,6 +20,9 @@ struct ParameterLimit {
   /// Whether a period too keeps the parameter in the range, whatever the turn: a part bounded to one whole turn is
   /// defined over its bounds alone, and beyond them repeats its edge.
   bool confines = false;
+  /// Whether the ends of a range that bounds are poles, beyond which the surface comes back over the other side: a
+  /// parameter a distance past an end names the point as far short of it, half a turn round the other parameter.
+  bool mirrors = false;
 
   /// A range that may be a period is taken for one.
   double confine(double t) const { return range.stick(periodic || !settled ? range.principalParam(t) : t); }
@@ -69,9 +72,9 @@ using FrameAt = std::function<KLOVPoint3D(const KLOVPoint2D& uv, Gk_Flat3& frame
 /// plane's step runs beyond its model, the step is Newton's with each coordinate's curving raised until it has a
 /// minimum. Newton's step bends with the surface to second order, and so keeps to the curved valley of the distance
 /// where the tangents are nearly parallel. So the result is never farther than the start, which is the guess confined
-/// to `limits`: the guess itself wherever it lies within the ranges that bound. A guess that needs no confining and
-/// hits `p` comes back as it is. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result.
-/// Allocates nothing.
+/// to `limits`: the guess itself wherever it lies within the ranges that bound; beyond the end of a range that
+/// mirrors, the point the guess names, brought back within it. A guess that needs no confining and hits `p` comes back
+/// as it is. A frame, if given, comes back with size `kNewtonFrameSize`, filled at the result. Allocates nothing.
 ///
 /// Whether a step gains, vanishes or can be solved is judged against the rounding of the coordinates at hand, so those
 /// tests hold at any size. Two tests do depend on the size of the model: a start within `Gk_Def::FuzzReal` of `p`

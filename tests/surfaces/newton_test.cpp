@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,16 @@ std::vector<Latitudes> latitudeCases() {
 
 const Gk_Domain kLatitudes(-kPi / 2, kPi / 2);
 
+/// The parameters of the point of an ellipsoid that `guess` names with its latitude, coordinate `lat`, between the
+/// poles: over the other side, half a turn round, where its cosine is negative. On an offset, the point over it on the
+/// sheet of those latitudes.
+KLOVPoint2D inLatitudes(KLOVPoint2D guess, int lat) {
+  const double v = guess[lat];
+  guess[lat] = std::atan2(std::sin(v), std::abs(std::cos(v)));
+  if (std::cos(v) < 0.0) guess[1 - lat] += kPi;
+  return guess;
+}
+
 /// Random points about the surface and near its centre, where the distance hardly changes over the surface.
 std::vector<KLOVPoint3D> pointsAbout(const Latitudes& c, Random& random) {
   std::vector<KLOVPoint3D> points;
@@ -394,8 +406,7 @@ TEST(Newton, KeepsTheLatitudeOfEllipsoidsAndTheirOffsetsBetweenThePoles) {
         ASSERT_TRUE(kLatitudes.isContained(uv[1])) << uv << " from " << guess << " for " << p;
         EXPECT_THAT(frame.location(), IsNear(c.surface->eval(uv), 0.0));
         const double distance = frame.location().DistanceTo(p);
-        const KLOVPoint2D start(guess[0], kLatitudes.stick(guess[1]));
-        ASSERT_LE(distance, c.surface->eval(start).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
+        ASSERT_LE(distance, c.surface->eval(inLatitudes(guess, 1)).DistanceTo(p) + 1e-12 * c.size) << "from " << guess;
         // A sphere has one nearest point and no other minimum; an ellipsoid may have more than one, but the guess
         // beside the nearest one leads there.
         if (c.radius || k == 2) {
@@ -514,6 +525,76 @@ TEST(Newton, ReachesTheFootFromBesideTheCentreOfSpheresAndEllipsoidsWhereverItSt
         }
       }
     }
+  }
+}
+
+/// The parameters of the tip of the polar axis of a surface of `centredCases`, where the latitude may be u if a face
+/// crosses the parameters.
+KLOVPoint2D northPoleOf(const Gk_BaseSurface3& surface) {
+  const KLOVPoint2D pole(0.0, kPi / 2);
+  const bool isV = surface.eval(pole).DistanceTo(surface.eval({1.0, kPi / 2})) < 1e-9 * surface.eval(pole).Length();
+  return isV ? pole : KLOVPoint2D(kPi / 2, 0.0);
+}
+
+// A latitude beyond a pole names a point as well: the one as far back from the pole, half a turn round, which is where
+// the descent starts. Beside the polar axis, or the centre, the foot lies off the pole by as much as the target lies
+// off the axis, and the descent must leave the pole for it though the pole is nearly as near.
+TEST(Newton, StartsWhereTheGuessPointsAndLeavesThePoleForAFootBesideIt) {
+  for (const Latitudes& c : centredCases()) {
+    SCOPED_TRACE(c.name);
+    const KLOVPoint2D north = northPoleOf(*c.surface);
+    const int lat = north[1] != 0.0 ? 1 : 0;
+    const KLOVPoint3D axis = (c.surface->eval(north) - c.centre).Normalize();
+    const KLOVPoint3D aside = KLOVPoint3D::VectorProduct(axis, KLOVPoint3D(0.3, -0.8, 0.5)).Normalize();
+    Random random(11);
+    std::vector<KLOVPoint3D> targets;
+    for (const double along : {-0.4, -1e-3, 2e-6, 0.3}) {
+      for (const double off : {0.0, 1e-7, 1e-4}) targets.push_back(c.centre + (axis * along + aside * off) * c.size);
+    }
+    for (const double near : {1e-7, 1e-6, 1e-5}) {
+      for (int k = 0; k < 3; ++k) targets.push_back(c.centre + random.point(near * c.size));
+    }
+    for (int k = 0; k < 6; ++k) targets.push_back(c.centre + random.point(0.8 * c.size));
+    // The offset of a sphere is a sphere, yet its normal beside a pole comes from tangents that vanish there.
+    const bool isSphere = c.radius && !dynamic_cast<const Gk_OffsetSurface3*>(c.surface.get());
+    int wrong = 0;
+    int tried = 0;
+    std::string first;
+    for (const KLOVPoint3D& p : targets) {
+      std::vector<KLOVPoint2D> guesses;
+      for (const double v : {kPi / 2, -kPi / 2, kPi / 2 + 0.4, -kPi / 2 - 1.2, 3 * kPi / 2, -2.9 * kPi,
+                             random.uniform(-100, 100), random.uniform(-100, 100)}) {
+        KLOVPoint2D guess;
+        guess[lat] = v;
+        guess[1 - lat] = random.uniform(-20, 20);
+        guesses.push_back(guess);
+      }
+      for (const KLOVPoint2D& guess : guesses) {
+        ++tried;
+        const KLOVPoint2D uv = c.surface->invertNewton(p, nullptr, guess);
+        const double distance = c.surface->eval(uv).DistanceTo(p);
+        // The direction from the centre, which fixes the foot, is as precise as the coordinates over its length.
+        const double precision = 1e-14 * (c.size + c.centre.Length()) * c.size / p.DistanceTo(c.centre);
+        const Gk_Span latitudes = lat == 1 ? Gk_Span(Gk_Domain(), kLatitudes) : Gk_Span(kLatitudes, Gk_Domain());
+        std::string fault;
+        if (!kLatitudes.isContained(uv[lat])) {
+          fault = "latitude out of range";
+        } else if (distance > c.surface->eval(inLatitudes(guess, lat)).DistanceTo(p) + 1e-12 * c.size) {
+          fault = "farther than the point the guess names";
+        } else if (isSphere) {
+          if (c.surface->eval(uv).DistanceTo(c.centre + (p - c.centre).Normalize() * *c.radius) > precision)
+            fault = "off the foot";
+        } else if (distance > patternSearch(*c.surface, latitudes, p, uv, {1e-3, 1e-3}) + 1e-9 * c.size) {
+          fault = "not a nearest point";
+        }
+        if (fault.empty() || wrong++ > 0) continue;
+        std::ostringstream out;
+        out.precision(17);
+        out << fault << ": from " << guess << " for " << p << " at " << uv << ", " << distance;
+        first = out.str();
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << tried << "; first " << first;
   }
 }
 
