@@ -1119,30 +1119,39 @@ class LongEllipsoidOffset {
 // Inwards past the least radius of curvature the offset of an ellipsoid folds over itself, and past the centre of a
 // sphere it is a sphere turned inside out: its nearest point may lie along the normal of any place whose normal passes
 // through the point, or on the edge of a fold.
+/// An ellipsoid about `centre` with its axes along those of the coordinates, scaled, its offset by `distance` of the
+/// same scale.
+struct EllipsoidOffsetCase {
+  const char* name;
+  KLOVPoint3D semiAxes;
+  double tilt;    ///< Of the polar axis towards the first.
+  bool mirrored;  ///< Whose normal points inwards.
+  double distance;
+  double scale = 1.0;
+
+  Gk_Ellipsoid3Def ellipsoid(const KLOVPoint3D& centre) const {
+    const KLOVPoint3D& a = semiAxes;
+    return {centre, KLOVPoint3D(a[0], 0, 0) * scale, KLOVPoint3D(0, a[1], 0) * scale,
+            KLOVPoint3D(tilt, 0, mirrored ? -a[2] : a[2]) * scale};
+  }
+};
+
 TEST(Offset, InvertsOffsetsOfEllipsoidsThatFoldOverThemselvesAsNearAsADenseSearch) {
-  const struct {
-    const char* name;
-    KLOVPoint3D semiAxes;
-    double tilt;    ///< Of the polar axis towards the first.
-    bool mirrored;  ///< Whose normal points inwards.
-    double distance;
-    double scale;
-  } cases[] = {{"sphere past its centre", {1, 1, 1}, 0, false, -1.5, 1},
-               {"mirrored sphere past its centre", {1, 1, 1}, 0, true, 2, 1e3},
-               {"triaxial ellipsoid past its least curvature", {3, 2, 1}, 0, false, -0.5, 1},
-               {"mirrored triaxial ellipsoid past its least curvature", {3, 2, 1}, 0, true, 0.5, 1},
-               {"triaxial ellipsoid past its middle axis", {3, 2, 1}, 0, false, -1.5, 1},
-               {"triaxial ellipsoid past its centre", {3, 2, 1}, 0, false, -3, 1e3},
-               {"oblate ellipsoid", {2, 2, 1}, 0, false, -0.8, 1},
-               {"prolate ellipsoid", {1, 1, 2.5}, 0, true, 0.7, 1},
-               {"oblique ellipsoid", {3, 2, 1}, 0.3, false, -0.6, 1},
-               {"triaxial ellipsoid within its least curvature", {3, 2, 1}, 0, false, -0.2, 1}};
+  const EllipsoidOffsetCase cases[] = {
+      {"sphere past its centre", {1, 1, 1}, 0, false, -1.5, 1},
+      {"mirrored sphere past its centre", {1, 1, 1}, 0, true, 2, 1e3},
+      {"triaxial ellipsoid past its least curvature", {3, 2, 1}, 0, false, -0.5, 1},
+      {"mirrored triaxial ellipsoid past its least curvature", {3, 2, 1}, 0, true, 0.5, 1},
+      {"triaxial ellipsoid past its middle axis", {3, 2, 1}, 0, false, -1.5, 1},
+      {"triaxial ellipsoid past its centre", {3, 2, 1}, 0, false, -3, 1e3},
+      {"oblate ellipsoid", {2, 2, 1}, 0, false, -0.8, 1},
+      {"prolate ellipsoid", {1, 1, 2.5}, 0, true, 0.7, 1},
+      {"oblique ellipsoid", {3, 2, 1}, 0.3, false, -0.6, 1},
+      {"triaxial ellipsoid within its least curvature", {3, 2, 1}, 0, false, -0.2, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const KLOVPoint3D& a = c.semiAxes;
     const KLOVPoint3D centre = KLOVPoint3D(1, -2, 3) * c.scale;
-    const Gk_Ellipsoid3Def def(centre, KLOVPoint3D(a[0], 0, 0) * c.scale, KLOVPoint3D(0, a[1], 0) * c.scale,
-                               KLOVPoint3D(c.tilt, 0, c.mirrored ? -a[2] : a[2]) * c.scale);
+    const Gk_Ellipsoid3Def def = c.ellipsoid(centre);
     const Gk_OffsetSurface3 offset(new Gk_Ellipsoid3(def), c.distance * c.scale);
     const LongEllipsoidOffset exact(def, c.distance * c.scale);
     ASSERT_LE(length(exact.at(0.3L, -0.2L) - toLong(offset.eval({0.3, -0.2}))), 1e-12 * c.scale);
@@ -1168,24 +1177,17 @@ TEST(Offset, InvertsOffsetsOfEllipsoidsThatFoldOverThemselvesAsNearAsADenseSearc
 // nearer, and never farther than it began. The latitude runs on past a pole onto the far side, so the search round the
 // answer leaves both parameters free.
 TEST(Offset, DescendsOnOffsetsOfEllipsoidsThatFoldToAPointFromWhichNoMoveComesNearer) {
-  const struct {
-    const char* name;
-    KLOVPoint3D semiAxes;
-    double tilt;    ///< Of the polar axis towards the first.
-    bool mirrored;  ///< Whose normal points inwards.
-    double distance;
-  } cases[] = {{"triaxial past its least curvature", {5, 4, 3}, 0, false, -2.5},
-               {"triaxial past its middle axis", {5, 4, 3}, 0, false, -4.5},
-               {"triaxial past its centre", {5, 4, 3}, 0, false, -7},
-               {"mirrored triaxial past its middle axis", {5, 4, 3}, 0, true, 4.5},
-               {"oblate past its centre", {4, 4, 2}, 0, false, -5},
-               {"prolate past its middle axis", {2, 2, 5}, 0, true, 3.5},
-               {"oblique past its middle axis", {5, 4, 3}, 0.8, false, -4.5}};
+  const EllipsoidOffsetCase cases[] = {{"triaxial past its least curvature", {5, 4, 3}, 0, false, -2.5},
+                                       {"triaxial past its middle axis", {5, 4, 3}, 0, false, -4.5},
+                                       {"triaxial past its centre", {5, 4, 3}, 0, false, -7},
+                                       {"mirrored triaxial past its middle axis", {5, 4, 3}, 0, true, 4.5},
+                                       {"oblate past its centre", {4, 4, 2}, 0, false, -5},
+                                       {"prolate past its middle axis", {2, 2, 5}, 0, true, 3.5},
+                                       {"oblique past its middle axis", {5, 4, 3}, 0.8, false, -4.5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const KLOVPoint3D& a = c.semiAxes;
-    const Gk_OffsetSurface3 offset(
-        new Gk_Ellipsoid3({0, 0, 0}, {a[0], 0, 0}, {0, a[1], 0}, {c.tilt, 0, c.mirrored ? -a[2] : a[2]}), c.distance);
+    const Gk_OffsetSurface3 offset(new Gk_Ellipsoid3(c.ellipsoid({0, 0, 0})), c.distance);
     const double size = a[0] + a[1] + a[2] + std::abs(c.distance);
     const Gk_Span unbounded{Gk_Domain(), Gk_Domain()};
     Random random(22);
