@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "base/gk_def.h"
 #include "base/gk_domain.h"
@@ -89,6 +90,18 @@ NearestPointSearch::NearestPointSearch(const GLIB_Point& target, const GLIB_PP_A
 bool NearestPointSearch::hasHit() const { return _best.distance < _zero; }
 
 void NearestPointSearch::searchWhole(const GLIB_PP_Arc& arc) {
+  // An arc lies within the box of its Bezier control points: one whose box is no nearer than the best found so far
+  // holds nothing nearer, and a curve of many arcs is searched where it may be.
+  const std::unique_ptr<GLIB_Interval[]> bounds(arc.FindBound());
+  if (bounds) {
+    double squared = 0.0;
+    for (int d = 0; d < arc.GetDim(); ++d) {
+      const double q = _target[d];
+      const double gap = std::max({bounds[d].min - q, q - bounds[d].max, 0.0});
+      squared += gap * gap;
+    }
+    if (std::sqrt(squared) >= _best.distance) return;
+  }
   const long long count = sampleCount(arc);
   Probe left = probe(arc, 0.0);
   offer(arc, left);
