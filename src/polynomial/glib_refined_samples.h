@@ -83,14 +83,19 @@ inline bool canHalve(double low, double high) { return high - low > 4.0 * Gk_Def
 /// beyond the bound, and their neighbours unless these are within half of it: a neighbour left twice as long would be
 /// where the next miss is. Where one beyond it is too short to halve, the error does not fall with halving, as at a
 /// pole; there, or where a direction would take more than it may add, or a grid of several directions
-/// more than `kMostGridSamples` in all, the check under `source` fails and the approximation is returned as it is.
+/// more than `kMostGridSamples` in all, or after `kMostRounds` rounds, the check under `source` fails and the
+/// approximation is returned as it is.
+/// The most rounds of halving. A cubic's error falls sixteenfold with each, and even where the shape turns a corner
+/// between samples it halves: where so many have not brought it within the bound, no more will.
+inline constexpr int kMostRounds = 24;
+
 template <std::size_t D, class Fit, class Strays>
 auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, const char* source) {
   std::array<std::size_t, D> most;
   for (std::size_t d = 0; d < D; ++d) {
     most[d] = grid[d].size() + std::max(kMostAddedSamples, kMostAddedPerStart * grid[d].size());
   }
-  for (;;) {
+  for (int round = 0;; ++round) {
     auto approximation = fit(grid);
     const StrayIntervals<D> missed = strays(approximation, grid);
     bool isMissed = false;
@@ -113,7 +118,7 @@ auto refineSamples(SampleGrid<D> grid, const Fit& fit, const Strays& strays, con
           isStuck = isStuck || isBeyond(k);
         }
       }
-      isCapped = isCapped || finer[d].size() > most[d];
+      isCapped = isCapped || finer[d].size() > most[d] || round == kMostRounds;
     }
     if constexpr (D > 1) {
       std::size_t samples = 1;
